@@ -1,0 +1,253 @@
+#include "Voxels.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "VoxelRef.h"
+
+Voxels* current_grid = nullptr;
+
+namespace {
+
+[[noreturn]] void allocation_failure(int64_t count, const char* what) {
+  std::cout << "  Error: could not allocate memory for " << count / 1000000 << what
+            << std::endl;
+  std::exit(1);
+}
+
+}  // namespace
+
+ByteArray Voxels::allocate(int64_t n) {
+  return ByteArray(new (std::nothrow) unsigned char[n > 0 ? static_cast<size_t>(n) : 1]);
+}
+
+Voxels::Voxels() { current_grid = this; }
+
+Voxels::Voxels(int width, int height, int depth, int with_types) {
+  init(width, height, depth, with_types);
+  current_grid = this;
+  notify_flag = 0;
+}
+
+Voxels::~Voxels() {
+  if (current_grid == this) current_grid = nullptr;
+}
+
+void Voxels::init(int new_width, int new_height, int new_depth, int with_types) {
+  std::cout << "Voxels::init(" << new_width << ", " << new_height << ", " << new_depth << ", "
+            << with_types << ")" << std::endl;
+
+  // Readers refuse such extents before they get here; this keeps the int
+  // fields of the data model from ever overflowing.
+  int64_t count = int64_t(new_width) * new_height * new_depth;
+  bool outside = new_width < 0 || new_height < 0 || new_depth < 0 || count > MAX_NR_VOXELS;
+
+  voxels.reset();
+  if (outside) allocation_failure(count < 0 ? 0 : count, " million voxels");
+  width = new_width;
+  height = new_height;
+  depth = new_depth;
+  slice_size = width * height;
+  nr_voxels = slice_size * depth;
+
+  voxels = allocate(nr_voxels);
+  if (!voxels) allocation_failure(nr_voxels, " million voxels");
+  voxels_copy.reset();
+  types_copy.reset();
+  types.reset();
+  if (with_types) {
+    types = allocate(nr_voxels);
+    if (!types) allocation_failure(nr_voxels, " million voxel type values");
+  }
+  clear(0);
+  init_neighbour_offsets();
+  notify_refs();
+}
+
+void Voxels::clear(int value) {
+  std::cout << "  Voxels::clear" << std::endl;
+  std::memset(voxels.get(), static_cast<unsigned char>(value), nr_voxels);
+  if (types) std::memset(types.get(), 0, nr_voxels);
+}
+
+void Voxels::add_border(bool remove) {
+  std::cout << "Voxels::add_border(" << (remove ? 1 : 0) << ")" << std::endl;
+  int t = remove ? 1 : 0;
+  int k = remove ? -1 : 1;
+  int new_width = width + 2 * k;
+  int new_height = height + 2 * k;
+  int new_depth = depth + 2 * k;
+  std::cout << "  old dimensions (d x h x w): " << depth << " x " << height << " x " << width
+            << std::endl;
+  std::cout << "  new dimensions (d x h x w): " << new_depth << " x " << new_height << " x "
+            << new_width << std::endl;
+  if (remove && (width < 2 || height < 2 || depth < 2)) {
+    std::cout << "  error: a grid of less than 2 voxels along an axis has no border" << std::endl;
+    return;
+  }
+  int64_t count = int64_t(new_width) * new_height * new_depth;
+  if (count > MAX_NR_VOXELS) allocation_failure(count, " million voxels");
+  int new_slice = new_width * new_height;
+  int new_nr = new_slice * new_depth;
+
+  // The type array, where there is one, is re-laid with the voxels so that it
+  // keeps one entry per voxel in the current index order.
+  ByteArray* arrays[2] = {&voxels, &types};
+  for (ByteArray* array : arrays) {
+    if (!*array) continue;
+    ByteArray laid = allocate(new_nr);
+    if (!laid) {
+      allocation_failure(new_nr, array == &voxels ? " million voxels" : " million voxel type values");
+    }
+    std::memset(laid.get(), 0, new_nr);
+    const unsigned char* from = array->get();
+    int row = width - 2 * t;
+    if (row > 0) {
+      for (int x = t; x < depth - t; x++) {
+        for (int z = t; z < height - t; z++) {
+          std::memcpy(laid.get() + int64_t(x + k) * new_slice + int64_t(z + k) * new_width + t + k,
+                      from + int64_t(x) * slice_size + int64_t(z) * width + t, row);
+        }
+      }
+    }
+    *array = std::move(laid);
+  }
+  voxels_copy.reset();
+  types_copy.reset();
+
+  width = new_width;
+  height = new_height;
+  depth = new_depth;
+  slice_size = new_slice;
+  nr_voxels = new_nr;
+  init_neighbour_offsets();
+  notify_refs();
+}
+
+void Voxels::notify_refs() {
+  notify_flag = 1;
+  VoxelRef::update_all();
+  notify_flag = 0;
+}
+
+void Voxels::get_dimensions(int* w, int* h, int* d) const {
+  *w = width;
+  *h = height;
+  *d = depth;
+}
+
+void Voxels::set_types(int value) {
+  if (!types) return;
+  unsigned char v = static_cast<unsigned char>(value);
+  for (int i = 0; i < nr_voxels; i++) types[i] = voxels[i] ? v : 0;
+}
+
+void Voxels::index_to_coords(int index, int* coords) const {
+  int rest = index % slice_size;
+  coords[0] = index / slice_size;
+  coords[1] = rest % width;
+  coords[2] = rest / width;
+}
+
+void Voxels::get_neighbourhood(int index, unsigned char* values) const {
+  for (int i = 0; i < 27; i++) values[i] = voxels[index + nb27_offsets[i]];
+}
+
+void Voxels::get_nb26_range(int index, int first, int count, unsigned char* values) const {
+  for (int i = 0; i < count; i++) {
+    int64_t n = int64_t(index) + nb26_offsets[first + i];
+    values[i] = (n < 0 || n >= nr_voxels) ? 0 : voxels[n];
+  }
+}
+
+void Voxels::get_face_neighbours(int index, unsigned char* values) const {
+  get_nb26_range(index, 0, 6, values);
+}
+
+void Voxels::get_edge_neighbours(int index, unsigned char* values) const {
+  get_nb26_range(index, 6, 12, values);
+}
+
+void Voxels::get_corner_neighbours(int index, unsigned char* values) const {
+  get_nb26_range(index, 18, 8, values);
+}
+
+int Voxels::has_zero(const unsigned char* values, int n) {
+  for (int i = 0; i < n; i++) {
+    if (values[i] == 0) return 1;
+  }
+  return 0;
+}
+
+int Voxels::are_adjacent(int cell1, int cell2) {
+  auto near = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  return near(cell1 / 9, cell2 / 9) && near(cell1 / 3 % 3, cell2 / 3 % 3) &&
+                 near(cell1 % 3, cell2 % 3)
+             ? 1
+             : 0;
+}
+
+void Voxels::init_neighbour_offsets() {
+  init_nb26_offsets();
+  init_nb27_offsets();
+  init_ring_offsets();
+}
+
+void Voxels::init_nb26_offsets() {
+  const int w = width, s = slice_size;
+  const int table[26] = {
+      -s,         s,          -w,         w,          -1,        1,         // faces
+      -s - w,     -s + w,     s - w,      s + w,      -s - 1,    -s + 1,    // edges
+      s - 1,      s + 1,      -w - 1,     -w + 1,     w - 1,     w + 1,     //
+      -s - w - 1, -s - w + 1, -s + w - 1, -s + w + 1, s - w - 1, s - w + 1,  // corners
+      s + w - 1,  s + w + 1};
+  std::memcpy(nb26_offsets, table, sizeof table);
+}
+
+// Cell 9*a + 3*b + c of the 3x3x3 block: a steps z (layer), b steps x (row),
+// c steps y (column); cell 13 is the voxel itself.
+void Voxels::init_nb27_offsets() {
+  for (int a = 0; a < 3; a++) {
+    for (int b = 0; b < 3; b++) {
+      for (int c = 0; c < 3; c++) {
+        nb27_offsets[9 * a + 3 * b + c] = (a - 1) * width + (b - 1) * slice_size + (c - 1);
+      }
+    }
+  }
+}
+
+void Voxels::init_ring_offsets() {
+  const int w = width, s = slice_size;
+  const int table[3][8] = {
+      {-w - 1, -1, w - 1, w, w + 1, 1, -w + 1, -w},      // x constant
+      {-s - w, -s, -s + w, w, s + w, s, s - w, -w},      // y constant
+      {-s - 1, -s, -s + 1, 1, s + 1, s, s - 1, -1}};     // z constant
+  std::memcpy(ring_offsets, table, sizeof table);
+}
+
+void index_to_coords(int index, int* coords) {
+  if (!current_grid || current_grid->slice_size == 0 || current_grid->width == 0) {
+    coords[0] = coords[1] = coords[2] = 0;
+    return;
+  }
+  current_grid->index_to_coords(index, coords);
+}
+
+int squared_distance(int index_a, int index_b) {
+  int a[3], b[3];
+  index_to_coords(index_a, a);
+  index_to_coords(index_b, b);
+  int dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+Vector index_to_vector(int index) {
+  int c[3];
+  index_to_coords(index, c);
+  const Voxels* g = current_grid;
+  if (!g) return Vector(0, 0, 0);
+  return Vector(double(float(c[0]) / float(g->depth)), double(float(c[1]) / float(g->width)),
+                double(float(c[2]) / float(g->height)));
+}
