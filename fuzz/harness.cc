@@ -38,8 +38,7 @@ void on_free(const volatile void*) {}
 // directory runs after the destructors of function-local statics.
 const std::string& work_directory() {
   static const std::string* dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrum-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     atexit([] {
@@ -64,9 +63,9 @@ struct GridTooLarge {};
 // The link wraps every call of Voxels::init from the readers (see
 // CMakeLists.txt); the exception unwinds the reader with its destructors.
 extern "C" void __real__ZN6Voxels4initEiiii(Voxels* grid, int width, int height, int depth,
-                                           int with_types);
+                                            int with_types);
 extern "C" void __wrap__ZN6Voxels4initEiiii(Voxels* grid, int width, int height, int depth,
-                                           int with_types) {
+                                            int with_types) {
   if (width >= 0 && height >= 0 && depth >= 0 &&
       int64_t(width) * height * depth > max_fuzz_voxels) {
     throw GridTooLarge();
