@@ -46,8 +46,8 @@ std::string voxel_bytes(const Voxels& g) {
 }
 
 std::string init_lines(int w, int h, int d, int types = 0) {
-  return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " +
-         std::to_string(d) + ", " + std::to_string(types) + ")\n  Voxels::clear\n";
+  return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(d) +
+         ", " + std::to_string(types) + ")\n  Voxels::clear\n";
 }
 
 // Writes g through the mosset dispatch; returns the console text, *file the bytes.
@@ -128,8 +128,7 @@ TEST(Mosset, HeaderLeniency) {
        bytes({0, 1}), Vector(0, 0, 0), 4},
       {"no translate or scale", header_1x1x2 + "data\n" + bytes({1, 1}), "", bytes({1, 0}),
        Vector(0, 0, 0), 1},
-      {"DIM and Data are not keywords",
-       header_1x1x2 + "DIM 5 5 5\nData\ndata\n" + bytes({1, 2}),
+      {"DIM and Data are not keywords", header_1x1x2 + "DIM 5 5 5\nData\ndata\n" + bytes({1, 2}),
        "  unrecognized keyword [DIM], skipping\n  unrecognized keyword [Data], skipping\n",
        bytes({1, 1}), Vector(0, 0, 0), 1},
       {"an unrecognized keyword swallows a data behind it",
@@ -202,8 +201,8 @@ TEST(Mosset, FailureTable) {
        "Error: first line reads [#MOSSET] instead of [#mosset]\n", true},
       {"version unreadable", "#mosset x\ndim 1 1 1\ndata\n",
        "reading mosset version 0\n  error reading header\n", false},
-      {"header ends", "#mosset 1\ndim 1 1 1\n", "reading mosset version 1\n  error reading header\n",
-       false},
+      {"header ends", "#mosset 1\ndim 1 1 1\n",
+       "reading mosset version 1\n  error reading header\n", false},
       {"header ends inside dim", "#mosset 1\ndim 1 1",
        "reading mosset version 1\n  error reading header\n", false},
       {"number unreadable", "#mosset 1\ndim 1 x 1\ndata\n",

@@ -7,6 +7,7 @@
 
 #include "PalagyiFilter.h"
 #include "Voxels.h"
+#include "run_text.h"
 #include "test_util.h"
 
 namespace {
@@ -37,19 +38,6 @@ std::string thin(Voxels& g) {
     filter.apply();
     EXPECT_EQ(filter.set_index, 0);
   });
-}
-
-// The console text of a run whose steps show these running counts.
-std::string run_text(const std::vector<std::vector<int>>& steps) {
-  std::string s = "PalagyiFilter::apply\n";
-  for (size_t step = 0; step < steps.size(); step++) {
-    for (int j = 0; j < 8; j++) {
-      s += "\rStep " + std::to_string(step) + ", direction " + std::to_string(j) + ", deleted " +
-           std::to_string(steps[step][j]) + " voxels        ";
-    }
-  }
-  return s + "\rDeleted a total of " + std::to_string(steps[0][7]) + " voxels in " +
-         std::to_string(steps.size()) + " steps\n";
 }
 
 const std::vector<int> none(8, 0);
@@ -126,19 +114,23 @@ TEST(PalagyiFilter, CountsAndProgressLines) {
     std::vector<std::vector<int>> left;  // (x, z, y) in the bordered grid
   } cases[] = {
       {"empty", 3, 3, 3, [](int, int, int) { return false; }, {none}, {}},
-      {"single voxel", 3, 3, 3, [](int x, int z, int y) { return x == 1 && z == 1 && y == 1; },
-       {none}, {{2, 2, 2}}},
+      {"single voxel",
+       3,
+       3,
+       3,
+       [](int x, int z, int y) { return x == 1 && z == 1 && y == 1; },
+       {none},
+       {{2, 2, 2}}},
       {"line along x", 4, 1, 1, solid(), {none}, {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}}},
       {"line along z", 1, 4, 1, solid(), {none}, {{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}}},
       {"line along y", 1, 1, 4, solid(), {none}, {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}}},
       {"cube of 2", 2, 2, 2, solid(), {std::vector<int>(8, 7), none}, {{2, 1, 2}}},
       {"cube of 3", 3, 3, 3, solid(), {{19, 26, 26, 26, 26, 26, 26, 26}, none}, {{2, 2, 2}}},
-      {"cube of 5", 5, 5, 5, solid(), {{61, 98, 117, 124, 124, 124, 124, 124}, none},
-       {{3, 3, 3}}},
+      {"cube of 5", 5, 5, 5, solid(), {{61, 98, 117, 124, 124, 124, 124, 124}, none}, {{3, 3, 3}}},
   };
   for (const Case& c : cases) {
     auto g = model(c.d, c.h, c.w, c.shape);
-    EXPECT_EQ(thin(*g), run_text(c.steps)) << c.name;
+    EXPECT_EQ(thin(*g), thinning_run_text(c.steps)) << c.name;
     EXPECT_EQ(set_coords(*g), c.left) << c.name;
   }
 }
@@ -148,16 +140,16 @@ TEST(PalagyiFilter, BoxThinsToItsAxisAndASecondRunDeletesNothing) {
   std::string out = thin(*g);
   EXPECT_NE(out.find("\rDeleted a total of 58 voxels in 2 steps\n"), std::string::npos);
   // Model coordinates x 1 to 5, z 1, y 1 are 2 to 6, 2, 2 in the bordered grid.
-  EXPECT_EQ(set_coords(*g), (std::vector<std::vector<int>>{
-                                {2, 2, 2}, {3, 2, 2}, {4, 2, 2}, {5, 2, 2}, {6, 2, 2}}));
-  EXPECT_EQ(thin(*g), run_text({none}));
+  EXPECT_EQ(set_coords(*g),
+            (std::vector<std::vector<int>>{{2, 2, 2}, {3, 2, 2}, {4, 2, 2}, {5, 2, 2}, {6, 2, 2}}));
+  EXPECT_EQ(thin(*g), thinning_run_text({none}));
   EXPECT_EQ(set_coords(*g).size(), 5u);
 }
 
 TEST(PalagyiFilter, BytesOtherThanOneNeverMatch) {
   auto g = model(2, 2, 2, solid());
   for (int i : set_indices(*g)) g->voxels[i] = 2;
-  EXPECT_EQ(thin(*g), run_text({none}));
+  EXPECT_EQ(thin(*g), thinning_run_text({none}));
   EXPECT_EQ(set_indices(*g).size(), 8u);
 }
 

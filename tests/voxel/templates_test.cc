@@ -1,3 +1,5 @@
+#include "Templates.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "Template.h"
-#include "Templates.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ std::string letters(const Template& t) {
 Template from_letters(const std::string& s) {
   Template t;
   t.clear();
-  for (int i = 0; i < 27; i++) t.cells[i] = static_cast<unsigned char>(std::string("wbdp").find(s[i]));
+  for (int i = 0; i < 27; i++)
+    t.cells[i] = static_cast<unsigned char>(std::string("wbdp").find(s[i]));
   return t;
 }
 
@@ -71,7 +73,10 @@ TEST(Templates, Directions) {
   // them to layer 0, row 0 and column 2.
   set.set_direction(7);
   EXPECT_EQ(set.direction, 7);
-  EXPECT_EQ(letters(set.templates[0]), "wwwwwwwww" "wwwpbwppw" "wwwppwbpw");
+  EXPECT_EQ(letters(set.templates[0]),
+            "wwwwwwwww"
+            "wwwpbwppw"
+            "wwwppwbpw");
   set.set_direction(3);
   set.set_direction(0);
   EXPECT_EQ(all_letters(set), base_set);

@@ -1,9 +1,10 @@
+#include "VoxelFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "VoxelFile.h"
 #include "Voxels.h"
 #include "test_util.h"
 
@@ -13,11 +14,11 @@ TEST(VoxelFile, GetFileType) {
   struct Case {
     const char* word;
     int type;
-  } cases[] = {{"mosset", 0}, {"MOSSET", 0}, {"Mosset", 0}, {"vt", 1},        {"hips", 2},
-               {"mira", 3},   {"raw", 4},    {"vox", 5},    {"vtk", 6},       {"Vtk", 6},
-               {"schematic", 7}, {"msh", 8}, {"nrrd", 9},   {"NRRD", 9},      {"", -1},
-               {"mosset ", -1}, {"wrl", -1}, {"raw_", -1},  {"vt1", -1},      {".vt", -1},
-               {"mosse", -1}, {"VT\x01", -1}};
+  } cases[] = {{"mosset", 0},    {"MOSSET", 0}, {"Mosset", 0}, {"vt", 1},   {"hips", 2},
+               {"mira", 3},      {"raw", 4},    {"vox", 5},    {"vtk", 6},  {"Vtk", 6},
+               {"schematic", 7}, {"msh", 8},    {"nrrd", 9},   {"NRRD", 9}, {"", -1},
+               {"mosset ", -1},  {"wrl", -1},   {"raw_", -1},  {"vt1", -1}, {".vt", -1},
+               {"mosse", -1},    {"VT\x01", -1}};
   for (const Case& c : cases) EXPECT_EQ(VoxelFile::get_file_type(c.word), c.type) << c.word;
   std::string word = "MOSSET";
   VoxelFile::get_file_type(word);
@@ -183,8 +184,9 @@ TEST(VoxelFile, WriterWhoseStreamFailedReportsIt) {
     f.filespec = "/dev/full";
     EXPECT_EQ(f.write_file(), 0);
   });
-  EXPECT_EQ(out, "Voxels::init(4, 4, 4, 0)\n  Voxels::clear\nVoxelFile::write_file(/dev/full)\n"
-                 "Error writing [/dev/full]\n");
+  EXPECT_EQ(out,
+            "Voxels::init(4, 4, 4, 0)\n  Voxels::clear\nVoxelFile::write_file(/dev/full)\n"
+            "Error writing [/dev/full]\n");
 }
 
 TEST(VoxelFile, CheckDimensions) {

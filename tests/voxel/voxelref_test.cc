@@ -1,3 +1,5 @@
+#include "VoxelRef.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "PalagyiFilter.h"
 #include "VoxelFile.h"
 #include "VoxelFilter.h"
-#include "VoxelRef.h"
 #include "Voxels.h"
 #include "test_util.h"
 

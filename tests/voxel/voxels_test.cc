@@ -1,3 +1,5 @@
+#include "Voxels.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "VoxelRef.h"
-#include "Voxels.h"
 #include "test_util.h"
 
 namespace {
@@ -28,18 +29,16 @@ TEST(Voxels, InitTracesSizesAndTables) {
   EXPECT_EQ(g.translate, Vector(0, 0, 0));
   const int w = 2, s = 6;
   EXPECT_EQ(offsets(g.nb26_offsets, 26),
-            (std::vector<int>{-s,         s,          -w,         w,          -1,
-                              1,          -s - w,     -s + w,     s - w,      s + w,
-                              -s - 1,     -s + 1,     s - 1,      s + 1,      -w - 1,
-                              -w + 1,     w - 1,      w + 1,      -s - w - 1, -s - w + 1,
-                              -s + w - 1, -s + w + 1, s - w - 1,  s - w + 1,  s + w - 1,
-                              s + w + 1}));
+            (std::vector<int>{-s,         s,          -w,         w,          -1,        1,
+                              -s - w,     -s + w,     s - w,      s + w,      -s - 1,    -s + 1,
+                              s - 1,      s + 1,      -w - 1,     -w + 1,     w - 1,     w + 1,
+                              -s - w - 1, -s - w + 1, -s + w - 1, -s + w + 1, s - w - 1, s - w + 1,
+                              s + w - 1,  s + w + 1}));
   EXPECT_EQ(offsets(g.nb27_offsets, 27),
-            (std::vector<int>{-s - w - 1, -s - w, -s - w + 1, -w - 1, -w,     -w + 1, s - w - 1,
-                              s - w,      s - w + 1, -s - 1,  -s,     -s + 1, -1,     0,
-                              1,          s - 1,  s,          s + 1,  -s + w - 1, -s + w,
-                              -s + w + 1, w - 1,  w,          w + 1,  s + w - 1,  s + w,
-                              s + w + 1}));
+            (std::vector<int>{
+                -s - w - 1, -s - w, -s - w + 1, -w - 1, -w, -w + 1, s - w - 1, s - w, s - w + 1,
+                -s - 1,     -s,     -s + 1,     -1,     0,  1,      s - 1,     s,     s + 1,
+                -s + w - 1, -s + w, -s + w + 1, w - 1,  w,  w + 1,  s + w - 1, s + w, s + w + 1}));
   EXPECT_EQ(offsets(g.ring_offsets[0], 8),
             (std::vector<int>{-w - 1, -1, w - 1, w, w + 1, 1, -w + 1, -w}));
   EXPECT_EQ(offsets(g.ring_offsets[1], 8),
@@ -65,8 +64,9 @@ TEST(Voxels, ReinitClearsAndDropsCopyBuffers) {
     g.init(3, 3, 3, 0);
     EXPECT_EQ(g.types, nullptr);
   });
-  EXPECT_EQ(out, "Voxels::init(3, 3, 3, 1)\n  Voxels::clear\nVoxels::init(3, 3, 3, 1)\n"
-                 "  Voxels::clear\nVoxels::init(3, 3, 3, 0)\n  Voxels::clear\n");
+  EXPECT_EQ(out,
+            "Voxels::init(3, 3, 3, 1)\n  Voxels::clear\nVoxels::init(3, 3, 3, 1)\n"
+            "  Voxels::clear\nVoxels::init(3, 3, 3, 0)\n  Voxels::clear\n");
 }
 
 TEST(Voxels, ClearAndSetTypes) {
@@ -104,8 +104,9 @@ TEST(Voxels, AddBorderRelaysVoxelsAndTypes) {
     g.types_copy = Voxels::allocate(g.nr_voxels);
 
     std::string out = capture_stdout([&] { g.add_border(false); });
-    EXPECT_EQ(out, "Voxels::add_border(0)\n  old dimensions (d x h x w): 2 x 3 x 4\n"
-                   "  new dimensions (d x h x w): 4 x 5 x 6\n");
+    EXPECT_EQ(out,
+              "Voxels::add_border(0)\n  old dimensions (d x h x w): 2 x 3 x 4\n"
+              "  new dimensions (d x h x w): 4 x 5 x 6\n");
     EXPECT_EQ(g.nr_voxels, 120);
     EXPECT_EQ(g.slice_size, 30);
     EXPECT_EQ(g.nb26_offsets[0], -30);
@@ -129,8 +130,9 @@ TEST(Voxels, AddBorderRelaysVoxelsAndTypes) {
     EXPECT_EQ(g.types[119], 0);
 
     out = capture_stdout([&] { g.add_border(true); });
-    EXPECT_EQ(out, "Voxels::add_border(1)\n  old dimensions (d x h x w): 4 x 5 x 6\n"
-                   "  new dimensions (d x h x w): 2 x 3 x 4\n");
+    EXPECT_EQ(out,
+              "Voxels::add_border(1)\n  old dimensions (d x h x w): 4 x 5 x 6\n"
+              "  new dimensions (d x h x w): 2 x 3 x 4\n");
     ASSERT_EQ(g.nr_voxels, 24);
     for (int i = 0; i < 24; i++) {
       EXPECT_EQ(g.voxels[i], i + 1);
@@ -188,7 +190,8 @@ TEST(Voxels, HasZeroAndAreAdjacent) {
   EXPECT_EQ(Voxels::has_zero(bytes, 3), 1);
   struct Case {
     int a, b, adjacent;
-  } cases[] = {{13, 13, 1}, {0, 26, 0}, {0, 13, 1}, {0, 2, 0}, {2, 14, 1}, {2, 12, 0}, {0, 18, 0}, {8, 12, 0}};
+  } cases[] = {{13, 13, 1}, {0, 26, 0}, {0, 13, 1}, {0, 2, 0},
+               {2, 14, 1},  {2, 12, 0}, {0, 18, 0}, {8, 12, 0}};
   for (const Case& c : cases) EXPECT_EQ(Voxels::are_adjacent(c.a, c.b), c.adjacent) << c.a << c.b;
 }
 
