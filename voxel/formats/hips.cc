@@ -4,7 +4,7 @@
 #include "TimeStamp.h"
 #include "VoxelFile.h"
 #include "Voxels.h"
-#include "voxel_bytes.h"
+#include "format_helpers.h"
 
 int VoxelFile::write_hips() {
   std::cout << "VoxelFile::write_hips" << std::endl;

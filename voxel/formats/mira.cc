@@ -9,7 +9,7 @@
 #include "VoxelFile.h"
 #include "Voxels.h"
 #include "numeric.h"
-#include "voxel_bytes.h"
+#include "format_helpers.h"
 
 // swap_bytes turns host order into the file's big-endian fields only here.
 static_assert(std::endian::native == std::endian::little);

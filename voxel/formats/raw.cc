@@ -3,7 +3,7 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
-#include "voxel_bytes.h"
+#include "format_helpers.h"
 
 int VoxelFile::write_raw_vox() {
   std::cout << "VoxelFile::write_raw_vox" << std::endl;

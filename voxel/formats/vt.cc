@@ -4,6 +4,7 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
+#include "format_helpers.h"
 
 int VoxelFile::write_vt() {
   int w, h, d;
@@ -25,14 +26,8 @@ int VoxelFile::write_vt() {
 }
 
 int VoxelFile::read_vt() {
+  if (!read_magic_word(*this, "#vt")) return 0;
   std::istream& in = *input_stream;
-  std::string word;
-  in >> word;
-  if (word != "#vt") {
-    std::cout << "Error: first line reads [" << word << "] instead of [#vt]" << std::endl;
-    input_stream.reset();
-    return 0;
-  }
   // Read wide, so that an extent beyond int gets the limit's message.
   long long d = 0, h = 0, w = 0;
   in >> d >> h >> w;
@@ -57,14 +52,9 @@ int VoxelFile::read_vt() {
 }
 
 int VoxelFile::read_voxel() {
+  if (!read_magic_word(*this, "#voxel")) return 0;
   std::istream& in = *input_stream;
   std::string word;
-  in >> word;
-  if (word != "#voxel") {
-    std::cout << "Error: first line reads [" << word << "] instead of [#voxel]" << std::endl;
-    input_stream.reset();
-    return 0;
-  }
   // The separators of [x0,x1][y0,y1][z0,z1] and [d,h,w] are not compared.
   char c;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;

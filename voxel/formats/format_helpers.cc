@@ -1,4 +1,8 @@
-#include "voxel_bytes.h"
+#include "format_helpers.h"
+
+#include <iostream>
+
+#include "VoxelFile.h"
 
 void write_voxel_bytes(std::ostream& out, const unsigned char* src, int64_t n, SetByte mode) {
   char chunk[1 << 16];
@@ -13,4 +17,14 @@ void write_voxel_bytes(std::ostream& out, const unsigned char* src, int64_t n, S
     out.write(chunk, size);
     done += size;
   }
+}
+
+int read_magic_word(VoxelFile& file, const std::string& magic) {
+  std::string word;
+  *file.input_stream >> word;
+  if (word == magic) return 1;
+  std::cout << "Error: first line reads [" << word << "] instead of [" << magic << "]"
+            << std::endl;
+  file.input_stream.reset();
+  return 0;
 }
