@@ -1,40 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <sstream>
 #include <string>
 
 #include "TimeStamp.h"
 #include "WallTimer.h"
+#include "fixed_clock.h"
 #include "platform_time.h"
 #include "test_util.h"
 
 namespace {
-
-// Fixes the clock and the local time zone for one test.
-class FixedClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    if (tz) saved_tz_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    reset_platform_clock();
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved_tz_;
-};
 
 using WallTimerTest = FixedClock;
 using TimeStampTest = FixedClock;
