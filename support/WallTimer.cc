@@ -69,6 +69,4 @@ float WallTimer::get_lap_time(int index) {
   return 0;
 }
 
-std::ostream& operator<<(std::ostream& out, const WallTimer& timer) {
-  return out << timer.elapsed;
-}
+std::ostream& operator<<(std::ostream& out, const WallTimer& timer) { return out << timer.elapsed; }

@@ -9,8 +9,8 @@
 // time in seconds, and the local broken-down time of a moment.
 
 struct TimeReading {
-  int64_t time;       // whole seconds since the epoch
-  uint16_t millitm;   // milliseconds within the second, 0 to 999
+  int64_t time;      // whole seconds since the epoch
+  uint16_t millitm;  // milliseconds within the second, 0 to 999
 };
 
 void platform_ftime(TimeReading* reading);

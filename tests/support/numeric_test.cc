@@ -1,3 +1,5 @@
+#include "numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include "numeric.h"
 
 namespace {
 

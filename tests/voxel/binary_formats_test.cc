@@ -122,7 +122,8 @@ TEST(MiraFormat, WriterBytes) {
   EXPECT_EQ(first.bytes, example_mira());
   // The grid keeps its values, so a second write is the same file.
   FileRun second = write_grid(*grid, FILE_TYPE_MIRA, dir);
-  EXPECT_EQ(second.console, "  [thinned.mira] already exists\nVoxelFile::write_file(thinned_1.mira)\n");
+  EXPECT_EQ(second.console,
+            "  [thinned.mira] already exists\nVoxelFile::write_file(thinned_1.mira)\n");
   EXPECT_EQ(second.bytes, first.bytes);
 }
 
@@ -144,11 +145,12 @@ TEST(MiraFormat, ReadBack) {
   for (int with_types : {1, 0}) {
     Voxels back;
     bool stream_left = true;
-    FileRun run = read_grid(back, FILE_TYPE_MIRA, example_mira(), dir, with_types, nullptr,
-                            &stream_left);
+    FileRun run =
+        read_grid(back, FILE_TYPE_MIRA, example_mira(), dir, with_types, nullptr, &stream_left);
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.console, "VoxelFile::read_mira\n  version: 0\n  dimensions (d x h x w): 4 x 3 x 2\n" +
-                               init_lines(2, 3, 4, with_types) + "  read 5 voxels\n");
+    EXPECT_EQ(run.console,
+              "VoxelFile::read_mira\n  version: 0\n  dimensions (d x h x w): 4 x 3 x 2\n" +
+                  init_lines(2, 3, 4, with_types) + "  read 5 voxels\n");
     EXPECT_FALSE(stream_left);
     ASSERT_EQ(back.width, 2);
     ASSERT_EQ(back.height, 3);
@@ -170,14 +172,20 @@ TEST(MiraFormat, ReaderAcceptsVariants) {
   } cases[] = {
       {"any terminator, version 256, voxel bytes kept",
        mira_header(1, 4, 1, 256, 256, 256, 'Q') + bytes_of({255, 1, 7, 0}),
-       "  version: 256\n" + dims + init_lines(4, 1, 1, 1) + "  read 3 voxels\n", {1, 1, 7, 0}},
+       "  version: 256\n" + dims + init_lines(4, 1, 1, 1) + "  read 3 voxels\n",
+       {1, 1, 7, 0}},
       {"axis arrays of any length are skipped",
        mira_header(1, 4, 1, 256, 260) + "abcd" + bytes_of({0, 255, 0, 0}),
-       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 1 voxels\n", {0, 1, 0, 0}},
-      {"voxel data cut short", mira_header(1, 4, 1, 256, 256) + bytes_of({255, 255}),
-       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 2 voxels\n", {1, 1, 0, 0}},
-      {"data offset beyond the end", mira_header(1, 4, 1, 256, 100000),
-       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 0 voxels\n", {0, 0, 0, 0}},
+       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 1 voxels\n",
+       {0, 1, 0, 0}},
+      {"voxel data cut short",
+       mira_header(1, 4, 1, 256, 256) + bytes_of({255, 255}),
+       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 2 voxels\n",
+       {1, 1, 0, 0}},
+      {"data offset beyond the end",
+       mira_header(1, 4, 1, 256, 100000),
+       "  version: 0\n" + dims + init_lines(4, 1, 1, 1) + "  read 0 voxels\n",
+       {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     TempDir dir;

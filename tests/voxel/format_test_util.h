@@ -41,7 +41,8 @@ inline FileRun read_grid(Voxels& grid, int type, const std::string& bytes, const
   FileRun run;
   run.console = capture_stdout([&] {
     file.open_for_reading(type);
-    run.result = reader ? (file.*reader)() : file.read_file("model", VoxelFile::file_type_names[type]);
+    run.result =
+        reader ? (file.*reader)() : file.read_file("model", VoxelFile::file_type_names[type]);
   });
   if (stream_left) *stream_left = file.input_stream != nullptr;
   return run;
@@ -71,8 +72,8 @@ inline std::string bytes_of(const std::vector<int>& values) {
 
 // Console lines of Voxels::init.
 inline std::string init_lines(int w, int h, int d, int with_types) {
-  return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " +
-         std::to_string(d) + ", " + std::to_string(with_types) + ")\n  Voxels::clear\n";
+  return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(d) +
+         ", " + std::to_string(with_types) + ")\n  Voxels::clear\n";
 }
 
 #endif

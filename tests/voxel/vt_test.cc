@@ -36,12 +36,23 @@ TEST(VtFormat, WriterRunsAndCounts) {
     std::string runs;
     std::string line;
   } cases[] = {
-      {"marks are not stored", 5, 1, {1, 1, 1, 0, 0}, {4, 0x84, 4, 0x84, 4},
-       bytes_of({0, 3, 1, 2, 4, 5}), "  wrote 5 voxels, in 4 bytes, types in 2 bytes\n"},
+      {"marks are not stored",
+       5,
+       1,
+       {1, 1, 1, 0, 0},
+       {4, 0x84, 4, 0x84, 4},
+       bytes_of({0, 3, 1, 2, 4, 5}),
+       "  wrote 5 voxels, in 4 bytes, types in 2 bytes\n"},
       {"runs of 255 and 45", 300, 1, std::vector<int>(300, 1), std::vector<int>(300, 2),
-       bytes_of({0, 255, 0, 45, 2, 255, 2, 45}), "  wrote 300 voxels, in 4 bytes, types in 4 bytes\n"},
+       bytes_of({0, 255, 0, 45, 2, 255, 2, 45}),
+       "  wrote 300 voxels, in 4 bytes, types in 4 bytes\n"},
       // Without type values the type section is still complete, all 0.
-      {"grid without types", 300, 0, {}, {}, bytes_of({1, 255, 1, 45, 0, 255, 0, 45}),
+      {"grid without types",
+       300,
+       0,
+       {},
+       {},
+       bytes_of({1, 255, 1, 45, 0, 255, 0, 45}),
        "  wrote 300 voxels, in 4 bytes, types in 4 bytes\n"},
       {"empty grid", 0, 1, {}, {}, "", "  wrote 0 voxels, in 0 bytes, types in 0 bytes\n"},
   };
@@ -71,8 +82,8 @@ TEST(VtFormat, ReadBackKeepsVoxelsAndLowTypeBits) {
   FileRun written = write_grid(*grid, FILE_TYPE_VT, dir);
   ASSERT_EQ(written.result, 1);
 
-  std::string counts = "  read " + std::to_string(set_count) + " voxels, " +
-                       std::to_string(zero_types) + " types\n";
+  std::string counts =
+      "  read " + std::to_string(set_count) + " voxels, " + std::to_string(zero_types) + " types\n";
   for (int with_types : {1, 0}) {
     Voxels back;
     FileRun run = read_grid(back, FILE_TYPE_VT, written.bytes, dir, with_types);
@@ -114,16 +125,34 @@ TEST(VtFormat, BadInput) {
        "d x h x w = [99999999999 x 1 x 1]\n  error: grid of 99999999999 x 1 x 1 voxels exceeds the "
        "limit of 2147483647 voxels\n",
        0, true},
-      {"voxel run beyond the grid", vt_header(1, 1, 2) + bytes_of({0, 3}),
-       "d x h x w = [1 x 1 x 2]\n" + init_lines(2, 1, 1, 1), 0, true, {0, 0}, {0, 0}},
-      {"type run beyond the grid", vt_header(1, 1, 2) + bytes_of({0, 2, 4, 3}),
-       "d x h x w = [1 x 1 x 2]\n" + init_lines(2, 1, 1, 1), 0, true, {1, 1}, {0, 0}},
-      {"ends inside the voxel runs", vt_header(1, 1, 4) + bytes_of({0, 0, 0, 2}),
-       "d x h x w = [1 x 1 x 4]\n" + init_lines(4, 1, 1, 1) + "  read 2 voxels, 0 types\n", 1,
-       true, {1, 1, 0, 0}, {0, 0, 0, 0}},
-      {"ends inside the type runs", vt_header(1, 1, 4) + bytes_of({0, 2, 1, 2, 0x84, 1, 0, 1}),
-       "d x h x w = [1 x 1 x 4]\n" + init_lines(4, 1, 1, 1) + "  read 2 voxels, 1 types\n", 1,
-       true, {1, 1, 0, 0}, {0x84, 0, 0, 0}},
+      {"voxel run beyond the grid",
+       vt_header(1, 1, 2) + bytes_of({0, 3}),
+       "d x h x w = [1 x 1 x 2]\n" + init_lines(2, 1, 1, 1),
+       0,
+       true,
+       {0, 0},
+       {0, 0}},
+      {"type run beyond the grid",
+       vt_header(1, 1, 2) + bytes_of({0, 2, 4, 3}),
+       "d x h x w = [1 x 1 x 2]\n" + init_lines(2, 1, 1, 1),
+       0,
+       true,
+       {1, 1},
+       {0, 0}},
+      {"ends inside the voxel runs",
+       vt_header(1, 1, 4) + bytes_of({0, 0, 0, 2}),
+       "d x h x w = [1 x 1 x 4]\n" + init_lines(4, 1, 1, 1) + "  read 2 voxels, 0 types\n",
+       1,
+       true,
+       {1, 1, 0, 0},
+       {0, 0, 0, 0}},
+      {"ends inside the type runs",
+       vt_header(1, 1, 4) + bytes_of({0, 2, 1, 2, 0x84, 1, 0, 1}),
+       "d x h x w = [1 x 1 x 4]\n" + init_lines(4, 1, 1, 1) + "  read 2 voxels, 1 types\n",
+       1,
+       true,
+       {1, 1, 0, 0},
+       {0x84, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -23,8 +23,7 @@ int read_magic_word(VoxelFile& file, const std::string& magic) {
   std::string word;
   *file.input_stream >> word;
   if (word == magic) return 1;
-  std::cout << "Error: first line reads [" << word << "] instead of [" << magic << "]"
-            << std::endl;
+  std::cout << "Error: first line reads [" << word << "] instead of [" << magic << "]" << std::endl;
   file.input_stream.reset();
   return 0;
 }

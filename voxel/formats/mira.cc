@@ -8,8 +8,8 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
-#include "numeric.h"
 #include "format_helpers.h"
+#include "numeric.h"
 
 // swap_bytes turns host order into the file's big-endian fields only here.
 static_assert(std::endian::native == std::endian::little);
@@ -47,8 +47,8 @@ int VoxelFile::write_mira() {
   // The extents are 16-bit fields: a larger grid would come back as a
   // different model.
   if (w > MIRA_MAX_EXTENT || h > MIRA_MAX_EXTENT || d > MIRA_MAX_EXTENT) {
-    std::cout << "  error: mira extents are limited to " << MIRA_MAX_EXTENT
-              << " (d x h x w: " << d << " x " << h << " x " << w << ")" << std::endl;
+    std::cout << "  error: mira extents are limited to " << MIRA_MAX_EXTENT << " (d x h x w: " << d
+              << " x " << h << " x " << w << ")" << std::endl;
     output_stream->close();
     return 0;
   }
@@ -65,7 +65,8 @@ int VoxelFile::write_mira() {
 
   // The three axes hold the same values, so one array serves each.
   std::vector<double> axis(std::max({d, w, h}));
-  for (size_t k = 0; k < axis.size(); k++) axis[k] = swap_bytes(static_cast<double>(k) * MIRA_AXIS_STEP);
+  for (size_t k = 0; k < axis.size(); k++)
+    axis[k] = swap_bytes(static_cast<double>(k) * MIRA_AXIS_STEP);
   for (int extent : {d, w, h}) {
     out.write(reinterpret_cast<const char*>(axis.data()), std::streamsize(extent) * 8);
   }

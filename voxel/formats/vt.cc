@@ -20,8 +20,8 @@ int VoxelFile::write_vt() {
   // so that every vt file is complete.
   int64_t type_bytes = write_runs(voxels->types.get(), n, 0x7F, false, nullptr);
   if (!finish_output()) return 0;
-  std::cout << "  wrote " << n << " voxels, in " << voxel_bytes << " bytes, types in "
-            << type_bytes << " bytes" << std::endl;
+  std::cout << "  wrote " << n << " voxels, in " << voxel_bytes << " bytes, types in " << type_bytes
+            << " bytes" << std::endl;
   return 1;
 }
 
