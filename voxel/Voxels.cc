@@ -68,7 +68,7 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 
 void Voxels::clear(int value) {
   std::cout << "  Voxels::clear" << std::endl;
-  std::memset(voxels.get(), static_cast<unsigned char>(value), nr_voxels);
+  if (voxels) std::memset(voxels.get(), static_cast<unsigned char>(value), nr_voxels);
   if (types) std::memset(types.get(), 0, nr_voxels);
 }
 
@@ -96,7 +96,8 @@ void Voxels::add_border(bool remove) {
   // keeps one entry per voxel in the current index order.
   ByteArray* arrays[2] = {&voxels, &types};
   for (ByteArray* array : arrays) {
-    if (!*array) continue;
+    // A grid that was never sized still gets its (empty) voxel array.
+    if (!*array && array != &voxels) continue;
     ByteArray laid = allocate(new_nr);
     if (!laid) {
       allocation_failure(new_nr, array == &voxels ? " million voxels" : " million voxel type values");
@@ -145,6 +146,10 @@ void Voxels::set_types(int value) {
 }
 
 void Voxels::index_to_coords(int index, int* coords) const {
+  if (slice_size == 0 || width == 0) {
+    coords[0] = coords[1] = coords[2] = 0;
+    return;
+  }
   int rest = index % slice_size;
   coords[0] = index / slice_size;
   coords[1] = rest % width;
@@ -228,7 +233,7 @@ void Voxels::init_ring_offsets() {
 }
 
 void index_to_coords(int index, int* coords) {
-  if (!current_grid || current_grid->slice_size == 0 || current_grid->width == 0) {
+  if (!current_grid) {
     coords[0] = coords[1] = coords[2] = 0;
     return;
   }

@@ -20,7 +20,8 @@ int VoxelFile::read_runs(unsigned char* dest, int n, RunStore store, int count_v
     }
     if (length > n - index) return 0;
     unsigned char v = static_cast<unsigned char>(value);
-    unsigned char* run = dest + index;
+    // A discarded section has no array behind dest.
+    unsigned char* run = store == RUNS_DISCARD ? nullptr : dest + index;
     switch (store) {
       case RUNS_PLAIN:
         std::fill(run, run + length, v);
