@@ -167,9 +167,7 @@ int VoxelFile::check_dimensions(int64_t w, int64_t h, int64_t d) {
               << ")" << std::endl;
     return 0;
   }
-  // Extents that fit an int each may still overflow in their product.
-  if (w > MAX_NR_VOXELS || h > MAX_NR_VOXELS || d > MAX_NR_VOXELS ||
-      (w != 0 && h != 0 && d != 0 && (w * h > MAX_NR_VOXELS || w * h * d > MAX_NR_VOXELS))) {
+  if (!fits_data_model(w, h, d)) {
     std::cout << "  error: grid of " << d << " x " << h << " x " << w
               << " voxels exceeds the limit of " << MAX_NR_VOXELS << " voxels" << std::endl;
     return 0;

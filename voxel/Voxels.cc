@@ -17,7 +17,21 @@ namespace {
   std::exit(1);
 }
 
+// The voxel count for the allocation message of extents that may not fit.
+int64_t requested_voxels(int64_t width, int64_t height, int64_t depth) {
+  if (width < 0 || height < 0 || depth < 0) return 0;
+  int64_t slice = width * height;
+  return slice > MAX_NR_VOXELS ? slice : slice * depth;
+}
+
 }  // namespace
+
+bool fits_data_model(int64_t width, int64_t height, int64_t depth) {
+  if (width < 0 || height < 0 || depth < 0) return false;
+  if (width > MAX_NR_VOXELS || height > MAX_NR_VOXELS || depth > MAX_NR_VOXELS) return false;
+  int64_t slice = width * height;
+  return slice <= MAX_NR_VOXELS && slice * depth <= MAX_NR_VOXELS;
+}
 
 ByteArray Voxels::allocate(int64_t n) {
   return ByteArray(new (std::nothrow) unsigned char[n > 0 ? static_cast<size_t>(n) : 1]);
@@ -41,11 +55,10 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 
   // Readers refuse such extents before they get here; this keeps the int
   // fields of the data model from ever overflowing.
-  int64_t count = int64_t(new_width) * new_height * new_depth;
-  bool outside = new_width < 0 || new_height < 0 || new_depth < 0 || count > MAX_NR_VOXELS;
-
   voxels.reset();
-  if (outside) allocation_failure(count < 0 ? 0 : count, " million voxels");
+  if (!fits_data_model(new_width, new_height, new_depth)) {
+    allocation_failure(requested_voxels(new_width, new_height, new_depth), " million voxels");
+  }
   width = new_width;
   height = new_height;
   depth = new_depth;
@@ -76,9 +89,10 @@ void Voxels::add_border(bool remove) {
   std::cout << "Voxels::add_border(" << (remove ? 1 : 0) << ")" << std::endl;
   int t = remove ? 1 : 0;
   int k = remove ? -1 : 1;
-  int new_width = width + 2 * k;
-  int new_height = height + 2 * k;
-  int new_depth = depth + 2 * k;
+  // In 64 bits: an extent at the int limit grows beyond it.
+  int64_t new_width = int64_t(width) + 2 * k;
+  int64_t new_height = int64_t(height) + 2 * k;
+  int64_t new_depth = int64_t(depth) + 2 * k;
   std::cout << "  old dimensions (d x h x w): " << depth << " x " << height << " x " << width
             << std::endl;
   std::cout << "  new dimensions (d x h x w): " << new_depth << " x " << new_height << " x "
@@ -87,10 +101,11 @@ void Voxels::add_border(bool remove) {
     std::cout << "  error: a grid of less than 2 voxels along an axis has no border" << std::endl;
     return;
   }
-  int64_t count = int64_t(new_width) * new_height * new_depth;
-  if (count > MAX_NR_VOXELS) allocation_failure(count, " million voxels");
-  int new_slice = new_width * new_height;
-  int new_nr = new_slice * new_depth;
+  if (!fits_data_model(new_width, new_height, new_depth)) {
+    allocation_failure(requested_voxels(new_width, new_height, new_depth), " million voxels");
+  }
+  int new_slice = static_cast<int>(new_width * new_height);
+  int new_nr = static_cast<int>(new_slice * new_depth);
 
   // The type array, where there is one, is re-laid with the voxels so that it
   // keeps one entry per voxel in the current index order.
@@ -118,9 +133,9 @@ void Voxels::add_border(bool remove) {
   voxels_copy.reset();
   types_copy.reset();
 
-  width = new_width;
-  height = new_height;
-  depth = new_depth;
+  width = static_cast<int>(new_width);
+  height = static_cast<int>(new_height);
+  depth = static_cast<int>(new_depth);
   slice_size = new_slice;
   nr_voxels = new_nr;
   init_neighbour_offsets();
@@ -200,15 +215,18 @@ void Voxels::init_neighbour_offsets() {
   init_ring_offsets();
 }
 
+// The tables are computed in 64 bits: a grid that fits the data model can
+// still have offsets beyond int (a single slice of nearly the whole limit);
+// they wrap, and such a grid has no voxel whose neighbours they could reach.
 void Voxels::init_nb26_offsets() {
-  const int w = width, s = slice_size;
-  const int table[26] = {
+  const int64_t w = width, s = slice_size;
+  const int64_t table[26] = {
       -s,         s,          -w,         w,          -1,        1,         // faces
       -s - w,     -s + w,     s - w,      s + w,      -s - 1,    -s + 1,    // edges
       s - 1,      s + 1,      -w - 1,     -w + 1,     w - 1,     w + 1,     //
       -s - w - 1, -s - w + 1, -s + w - 1, -s + w + 1, s - w - 1, s - w + 1,  // corners
       s + w - 1,  s + w + 1};
-  std::memcpy(nb26_offsets, table, sizeof table);
+  for (int i = 0; i < 26; i++) nb26_offsets[i] = static_cast<int>(table[i]);
 }
 
 // Cell 9*a + 3*b + c of the 3x3x3 block: a steps z (layer), b steps x (row),
@@ -217,19 +235,22 @@ void Voxels::init_nb27_offsets() {
   for (int a = 0; a < 3; a++) {
     for (int b = 0; b < 3; b++) {
       for (int c = 0; c < 3; c++) {
-        nb27_offsets[9 * a + 3 * b + c] = (a - 1) * width + (b - 1) * slice_size + (c - 1);
+        nb27_offsets[9 * a + 3 * b + c] =
+            static_cast<int>(int64_t(a - 1) * width + int64_t(b - 1) * slice_size + (c - 1));
       }
     }
   }
 }
 
 void Voxels::init_ring_offsets() {
-  const int w = width, s = slice_size;
-  const int table[3][8] = {
+  const int64_t w = width, s = slice_size;
+  const int64_t table[3][8] = {
       {-w - 1, -1, w - 1, w, w + 1, 1, -w + 1, -w},      // x constant
       {-s - w, -s, -s + w, w, s + w, s, s - w, -w},      // y constant
       {-s - 1, -s, -s + 1, 1, s + 1, s, s - 1, -1}};     // z constant
-  std::memcpy(ring_offsets, table, sizeof table);
+  for (int plane = 0; plane < 3; plane++) {
+    for (int i = 0; i < 8; i++) ring_offsets[plane][i] = static_cast<int>(table[plane][i]);
+  }
 }
 
 void index_to_coords(int index, int* coords) {

@@ -21,6 +21,11 @@ enum {
 // The largest grid of the data model: nr_voxels is a 32-bit signed int.
 constexpr int64_t MAX_NR_VOXELS = 2147483647;
 
+// Whether extents fit the int fields of the data model: none negative, and
+// the slice (width * height) as well as the whole grid within MAX_NR_VOXELS,
+// also when another extent is 0.
+bool fits_data_model(int64_t width, int64_t height, int64_t depth);
+
 using ByteArray = std::unique_ptr<unsigned char[]>;
 
 // The voxel model in memory: one byte per voxel in a flat array, index

@@ -122,6 +122,9 @@ const HostileCase cases[] = {
      "  error: negative dimension (d x h x w: -2 x 3 x 4)", 0, 1},
     {"mosset_overflowing", "input.mosset", mosset("1 65536 65536"),
      "  error: grid of 1 x 65536 x 65536" + too_many, 0, 1},
+    // No voxels, but a slice beyond the int fields of the grid.
+    {"mosset_zero_extent_huge_slice", "input.mosset", mosset("0 65536 65536"),
+     "  error: grid of 0 x 65536 x 65536" + too_many, 0, 1},
     {"mosset_header_ends", "input.mosset", "#mosset 1\ndim 2 2", "  error reading header", 0, 1},
     {"mosset_no_data_line", "input.mosset", "#mosset 1\ndim 2 2 2\nscale 1\n",
      "  error reading header", 0, 1},
@@ -155,6 +158,10 @@ const HostileCase cases[] = {
      "Voxels::init(2, 2, 2, 0)", 0, 1},
     {"vt_type_run_past_end", "input.vt", with(vt("2", "2", "2"), std::string("\0\x08\x04\x09", 4)),
      "Voxels::init(2, 2, 2, 0)", 0, 1},
+    // As in mosset, the line feed of the last header line is taken as a value
+    // byte and every later pair is shifted by one byte.
+    {"vt_crlf", "input.vt", with(crlf(vt("2", "2", "2")), std::string("\0\x08\x04\x08", 4)),
+     "  read 0 voxels, 0 types", 1, 0},
     {"vt_random", "input.vt", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#vt]", 0, 1},
 
@@ -379,6 +386,22 @@ TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
                            "  Error: could not allocate memory for 2146 million voxels\n"))
       << run.output;
   EXPECT_EQ(directory_state(dir.path()).size(), 1u);
+}
+
+// A grid of no voxels at the limit of an extent: read, but its border
+// layer would leave the data model.
+TEST(AllocationFailure, BorderBeyondDataModelEndsWithMessageAndStatusOne) {
+  TempDir dir;
+  write_file(dir.file("thin.mosset"), mosset("0 0 2147483647"));
+  RunResult run = run_kestrum(dir.path(), "thin.mosset");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(
+      run.output.ends_with("  read 0 voxels\n"
+                           "Voxels::add_border(0)\n"
+                           "  old dimensions (d x h x w): 0 x 0 x 2147483647\n"
+                           "  new dimensions (d x h x w): 2 x 2 x 2147483649\n"
+                           "  Error: could not allocate memory for 4294 million voxels\n"))
+      << run.output;
 }
 
 long address_space_in_use() {
