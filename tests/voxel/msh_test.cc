@@ -119,11 +119,12 @@ TEST(MshFormat, UsesItsOwnGridWhenAnotherWasMadeLater) {
 
 TEST(MshFormat, RefusesALatticeBeyondTheIntRange) {
   Voxels grid;
-  fill_grid(grid, 2147483647, 1, 0);
+  // No voxel, but 2^31 corner points along x.
+  fill_grid(grid, 0, 0, 2147483647);
   FormatRun run = write_grid(grid, FILE_TYPE_MSH, &VoxelFile::write_msh);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.console,
-            "  error: a mesh lattice of 4294967296 corner points exceeds the limit of "
+            "  error: a mesh lattice of 2147483648 corner points exceeds the limit of "
             "2147483647\n");
 }
 
