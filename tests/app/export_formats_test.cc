@@ -75,7 +75,8 @@ TEST(ExportFormats, EachKeywordWritesItsFile) {
     SCOPED_TRACE(c.keyword);
     TempDir dir;
     write_file(dir.file("model.mosset"), kLine);
-    RunResult run = run_kestrum(dir.path(), std::string("-t ") + c.keyword + " model.mosset", kNoLeakCheck);
+    RunResult run =
+        run_kestrum(dir.path(), std::string("-t ") + c.keyword + " model.mosset", kNoLeakCheck);
     EXPECT_EQ(run.status, 0);
     std::string output = std::string("thinned.") + c.keyword;
     EXPECT_EQ(tail_from(run.output, "VoxelFile::write_file("),
@@ -113,8 +114,8 @@ TEST(ExportFormats, ReadsVtkAndNrrdInput) {
     RunResult run = run_kestrum(dir.path(), c.input, kNoLeakCheck);
     EXPECT_EQ(run.status, 0);
     std::string ext = std::string(c.input).substr(6);
-    std::string expected_read =
-        "  filename: [model], extension: [" + ext + "]\n" + c.read_lines + "Voxels::add_border(0)\n";
+    std::string expected_read = "  filename: [model], extension: [" + ext + "]\n" + c.read_lines +
+                                "Voxels::add_border(0)\n";
     EXPECT_NE(run.output.find(expected_read), std::string::npos) << run.output;
     EXPECT_EQ(read_file(dir.file("thinned.mosset")), c.mosset);
   }

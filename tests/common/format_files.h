@@ -46,8 +46,8 @@ inline FormatRun read_grid(Voxels& grid, int type, const std::string& bytes) {
   VoxelFile file(&grid, "in");
   file.with_types = 0;
   file.open_for_reading(type);
-  run.console = capture_stdout(
-      [&] { run.result = file.read_file("in", VoxelFile::file_type_names[type]); });
+  run.console =
+      capture_stdout([&] { run.result = file.read_file("in", VoxelFile::file_type_names[type]); });
   return run;
 }
 

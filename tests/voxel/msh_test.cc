@@ -42,7 +42,8 @@ Mesh parse(const std::string& text) {
   Mesh mesh;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line) && line != "$Nodes") {}
+  while (std::getline(in, line) && line != "$Nodes") {
+  }
   in >> mesh.nodes;
   std::getline(in, line);
   for (int k = 0; k < mesh.nodes && std::getline(in, line); k++) mesh.node_lines.push_back(line);
@@ -50,7 +51,8 @@ Mesh parse(const std::string& text) {
   std::getline(in, line);
   in >> mesh.elements;
   std::getline(in, line);
-  for (int k = 0; k < mesh.elements && std::getline(in, line); k++) mesh.element_lines.push_back(line);
+  for (int k = 0; k < mesh.elements && std::getline(in, line); k++)
+    mesh.element_lines.push_back(line);
   return mesh;
 }
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "format_files.h"
 
@@ -14,11 +14,11 @@ std::string tag(char type, const std::string& name) {
 // The uncompressed NBT of a grid of two voxels along each axis.
 std::string nbt_2x2x2(const std::string& blocks) {
   return tag(10, "Schematic") + tag(2, "Width") + std::string("\0\2", 2) + tag(2, "Length") +
-         std::string("\0\2", 2) + tag(2, "Height") + std::string("\0\2", 2) +
-         tag(8, "Materials") + std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") +
-         std::string("\0\0\0\10", 4) + blocks + tag(7, "Data") + std::string("\0\0\0\10", 4) +
-         std::string(8, '\0') + tag(9, "Entities") + std::string("\12\0\0\0\0", 5) +
-         tag(9, "TileEntities") + std::string("\12\0\0\0\0", 5) + std::string(1, '\0');
+         std::string("\0\2", 2) + tag(2, "Height") + std::string("\0\2", 2) + tag(8, "Materials") +
+         std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") + std::string("\0\0\0\10", 4) +
+         blocks + tag(7, "Data") + std::string("\0\0\0\10", 4) + std::string(8, '\0') +
+         tag(9, "Entities") + std::string("\12\0\0\0\0", 5) + tag(9, "TileEntities") +
+         std::string("\12\0\0\0\0", 5) + std::string(1, '\0');
 }
 
 TEST(SchematicFormat, FullCubeGivesTheNbtGzipped) {
@@ -64,11 +64,11 @@ TEST(SchematicFormat, BlockIds) {
   for (const Case& c : cases) {
     Voxels grid;
     fill_grid(grid, 2, 2, 2, voxels);
-    FormatRun run = write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic,
-                               [&](VoxelFile& f) {
-                                 f.block_id_from_value = c.from_value;
-                                 f.block_id = c.block_id;
-                               });
+    FormatRun run =
+        write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic, [&](VoxelFile& f) {
+          f.block_id_from_value = c.from_value;
+          f.block_id = c.block_id;
+        });
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(gunzip(run.bytes), nbt_2x2x2(c.blocks));
   }
@@ -83,7 +83,8 @@ TEST(SchematicFormat, LargeGridKeepsEveryByte) {
   Voxels grid;
   fill_grid(grid, 26, 40, 30);
   for (int i = 0; i < grid.nr_voxels; i++) grid.voxels[i] = (i % 7 == 0 || i % 11 == 0) ? 1 : 0;
-  std::string nbt = gunzip(write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic).bytes);
+  std::string nbt =
+      gunzip(write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic).bytes);
   const int n = 26 * 40 * 30;
   ASSERT_EQ(nbt.size(), size_t(124 + 2 * n));
   EXPECT_EQ(nbt.substr(12, 10), std::string("\2\0\5Width\0\x1a", 10));

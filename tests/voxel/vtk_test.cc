@@ -88,12 +88,11 @@ TEST(VtkFormat, ReadsOrRefusesEachFile) {
                     "0 1 128 0\n7 0 0 1\n",
        1, "d x h x w = [2 x 2 x 2]\n" + init2 + "  done, read 8 voxels\n",
        std::string("\0\1\1\0\1\0\0\1", 8)},
-      {"fewer values than voxels",
-       kAsciiHead + "DIMENSIONS 2 2 2\nLOOKUP_TABLE default\n1 1 1", 1,
+      {"fewer values than voxels", kAsciiHead + "DIMENSIONS 2 2 2\nLOOKUP_TABLE default\n1 1 1", 1,
        "d x h x w = [2 x 2 x 2]\n" + init2 + "  done, read 3 voxels\n",
        std::string("\1\1\0\0\1\0\0\0", 8)},
-      {"no dimensions", kAsciiHead + "LOOKUP_TABLE default\n1 1 1\n", 1,
-       "  done, read 0 voxels\n", ""},
+      {"no dimensions", kAsciiHead + "LOOKUP_TABLE default\n1 1 1\n", 1, "  done, read 0 voxels\n",
+       ""},
       {"binary data", "# vtk DataFile Version 3.0\ntitle\nBINARY\nDIMENSIONS 2 2 2\n", 0,
        "Error: only support for VTK ASCII for now\n", ""},
       {"no vtk word", "just some\nwords\n", 0, "Error: no [vtk] version line in [in.vtk]\n", ""},
@@ -125,8 +124,8 @@ TEST(VtkFormat, ReadsOrRefusesEachFile) {
 TEST(VtkFormat, ExtentsThatDifferFollowTheLegacyLayout) {
   // DIMENSIONS 3 1 2: x runs 0..2 fastest, then y (one row), then z.
   Voxels grid;
-  FormatRun run = read_grid(
-      grid, FILE_TYPE_VTK, kAsciiHead + "DIMENSIONS 3 1 2\nLOOKUP_TABLE default\n1 0 0 0 0 1\n");
+  FormatRun run = read_grid(grid, FILE_TYPE_VTK,
+                            kAsciiHead + "DIMENSIONS 3 1 2\nLOOKUP_TABLE default\n1 0 0 0 0 1\n");
   EXPECT_EQ(run.result, 1);
   ASSERT_EQ(grid.width, 1);
   ASSERT_EQ(grid.height, 2);

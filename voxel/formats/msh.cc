@@ -39,8 +39,8 @@ int VoxelFile::write_msh() {
   const int64_t lw = int64_t(w) + 1, lslice = lw * (int64_t(h) + 1);
   const int64_t lattice_size = lslice * (int64_t(d) + 1);
   if (lattice_size > MAX_NR_VOXELS) {
-    std::cout << "  error: a mesh lattice of " << lattice_size << " corner points exceeds the limit of "
-              << MAX_NR_VOXELS << std::endl;
+    std::cout << "  error: a mesh lattice of " << lattice_size
+              << " corner points exceeds the limit of " << MAX_NR_VOXELS << std::endl;
     output_stream->close();
     return 0;
   }

@@ -14,8 +14,8 @@ int VoxelFile::write_nrrd() {
   // NRRD readers refuse an axis of size 0, and the step below would divide by
   // it: such a grid is not written at all.
   if (w == 0 || h == 0 || d == 0) {
-    std::cout << "  error: an NRRD file cannot hold an extent of 0 (d x h x w: " << d << " x "
-              << h << " x " << w << ")" << std::endl;
+    std::cout << "  error: an NRRD file cannot hold an extent of 0 (d x h x w: " << d << " x " << h
+              << " x " << w << ")" << std::endl;
     output_stream->close();
     return 0;
   }
@@ -150,8 +150,7 @@ int VoxelFile::read_nrrd() {
       std::cout << "  " << name << ": " << word << std::endl;
     } else if (name == "sizes") {
       if (read_integers(value, sizes, 3) != 3) {
-        std::cout << "Error: cannot read three sizes from [" << trimmed(value) << "]"
-                  << std::endl;
+        std::cout << "Error: cannot read three sizes from [" << trimmed(value) << "]" << std::endl;
         return 0;
       }
       std::cout << "  sizes: " << sizes[0] << " " << sizes[1] << " " << sizes[2] << std::endl;

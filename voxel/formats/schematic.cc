@@ -14,8 +14,14 @@
 
 namespace {
 
-enum { TAG_END = 0, TAG_SHORT = 2, TAG_BYTE_ARRAY = 7, TAG_STRING = 8, TAG_LIST = 9,
-       TAG_COMPOUND = 10 };
+enum {
+  TAG_END = 0,
+  TAG_SHORT = 2,
+  TAG_BYTE_ARRAY = 7,
+  TAG_STRING = 8,
+  TAG_LIST = 9,
+  TAG_COMPOUND = 10
+};
 
 constexpr int MAX_EXTENT = 32767;
 constexpr int CHUNK = 16384;
@@ -37,8 +43,8 @@ std::unique_ptr<OutputFile> create_temporary(const std::string& filespec, std::s
 int gzip_file(std::istream& source, std::ostream& target) {
   z_stream z;
   std::memset(&z, 0, sizeof z);
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     std::cout << "gzip compression failed" << std::endl;
     return 0;
   }
@@ -122,7 +128,8 @@ int VoxelFile::write_schematic() {
   std::cout << "  writing " << n << " voxels" << std::endl;
   unsigned char map[256];
   map[0] = 0;
-  for (int v = 1; v < 256; v++) map[v] = block_id_from_value ? static_cast<unsigned char>(v) : block_id;
+  for (int v = 1; v < 256; v++)
+    map[v] = block_id_from_value ? static_cast<unsigned char>(v) : block_id;
   char chunk[CHUNK];
   const unsigned char* src = voxels->voxels.get();
   for (int i = 0; i < n; i += CHUNK) {
