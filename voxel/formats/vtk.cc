@@ -1,4 +1,5 @@
 // Legacy VTK structured points: written with binary bytes, read as ASCII.
+#include <iomanip>
 #include <iostream>
 #include <limits>
 
@@ -32,10 +33,18 @@ int VoxelFile::write_vtk() {
 
 namespace {
 
+// Header words are read at most this long, so that a file without white
+// space (a binary file, a device) cannot grow one without bound.
+constexpr int MAX_WORD = 4096;
+
+bool read_word(std::istream& in, std::string& word) {
+  return static_cast<bool>(in >> std::setw(MAX_WORD) >> word);
+}
+
 // Reads words until one equals word; false when the stream ends first.
 bool skip_to_word(std::istream& in, const char* word) {
   std::string w;
-  while (in >> w) {
+  while (read_word(in, w)) {
     if (w == word) return true;
   }
   return false;
@@ -51,11 +60,11 @@ int VoxelFile::read_vtk() {
     return 0;
   }
   // The rest of the version line, then the title line, which may hold blanks.
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
+  for (int line = 0; line < 2; line++) {
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
   std::string format;
-  if (!(in >> format)) {
+  if (!read_word(in, format)) {
     std::cout << "Error: [" << filespec << "] ends before its data format line" << std::endl;
     return 0;
   }
@@ -66,7 +75,7 @@ int VoxelFile::read_vtk() {
 
   std::string word;
   for (;;) {
-    if (!(in >> word)) {
+    if (!read_word(in, word)) {
       std::cout << "Error: [" << filespec << "] ends before [LOOKUP_TABLE]" << std::endl;
       return 0;
     }
@@ -84,7 +93,7 @@ int VoxelFile::read_vtk() {
     if (!check_dimensions(ny, nz, nx)) return 0;
     voxels->init(int(ny), int(nz), int(nx), 0);
   }
-  in >> word;  // the table name
+  read_word(in, word);  // the table name
 
   int w, h, d;
   voxels->get_dimensions(&w, &h, &d);
