@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OutputFile.h"
 #include "Voxels.h"
@@ -73,6 +74,14 @@ class VoxelFile : public VoxelRef {
   int write_nrrd();
   int write_wrl();
 
+  // Big-endian fields of the schematic's NBT.
+  void write_short(int value);
+  void write_int(int value);
+  void write_string(const char* text);
+  // Appends the position of lattice point (x + dx, y + dy, z + dz) of the
+  // voxel (x, y, z) at index.
+  void add_corner_node(int index, int dx, int dy, int dz, std::vector<Vector>& nodes);
+
   // Shared by the readers: refuses extents that are negative or whose product
   // leaves the 32-bit data model, with an error line; 1 when they fit.
   static int check_dimensions(int64_t width, int64_t height, int64_t depth);
@@ -101,6 +110,9 @@ class VoxelFile : public VoxelRef {
                      int64_t* set_count);
 
  private:
+  // Writes the grid with x fastest, then y, then z (the VTK and NRRD order),
+  // every voxel byte passed through map; 0 when the buffer cannot be had.
+  int write_x_fastest(const unsigned char* map);
   std::string compose_filespec(int n) const;
   // Moves filespec on to the first name from name_number upward that cannot
   // be opened for reading.
