@@ -28,6 +28,9 @@ class NullBuffer : public std::streambuf {
 // around the read.
 size_t largest_allocation = 0;
 bool tracking = false;
+// The largest grid the read asked Voxels::init for: a header may size the
+// grid more than once.
+int64_t largest_grid = 0;
 
 void on_malloc(const volatile void*, size_t size) {
   if (tracking && size > largest_allocation) largest_allocation = size;
@@ -70,6 +73,7 @@ extern "C" void __wrap__ZN6Voxels4initEiiii(Voxels* grid, int width, int height,
       int64_t(width) * height * depth > max_fuzz_voxels) {
     throw GridTooLarge();
   }
+  largest_grid = std::max(largest_grid, int64_t(width) * height * depth);
   __real__ZN6Voxels4initEiiii(grid, width, height, depth, with_types);
 }
 
@@ -91,6 +95,7 @@ void read_input(const uint8_t* data, size_t size, int type) {
   Voxels grid;
   VoxelFile file(&grid, base);
   largest_allocation = 0;
+  largest_grid = 0;
   tracking = true;
   try {
     if (file.open_for_reading(open_type)) {
@@ -107,10 +112,11 @@ void read_input(const uint8_t* data, size_t size, int type) {
   // The grid's arrays are one byte per voxel; everything else a reader holds
   // is bounded by what it read. Small buffers of the streams and strings get
   // a fixed allowance.
-  size_t allowed = std::max<size_t>(static_cast<size_t>(grid.nr_voxels), 2 * size) + (1 << 20);
+  size_t allowed = std::max<size_t>(static_cast<size_t>(largest_grid), 2 * size) + (1 << 20);
   if (largest_allocation > allowed) {
-    fprintf(stderr, "allocation of %zu bytes for a grid of %d voxels from %zu input bytes\n",
-            largest_allocation, grid.nr_voxels, size);
+    fprintf(stderr,
+            "allocation of %zu bytes for grids of at most %lld voxels from %zu input bytes\n",
+            largest_allocation, static_cast<long long>(largest_grid), size);
     abort();
   }
 }
