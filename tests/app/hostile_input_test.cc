@@ -179,6 +179,9 @@ const HostileCase cases[] = {
     {"voxel_run_past_end", "input.vox", with(voxel("2,2,2"), "\x01\x09"),
      "Voxels::init(2, 2, 2, 0)", 0, -1},
 
+    {"voxel_random", "input.vox", random_bytes(),
+     "Error: first line reads [" + random_word() + "] instead of [#voxel]", 0, -1},
+
     // mira; its extents are unsigned 16-bit fields and cannot be negative
     {"mira_empty", "input.mira", "", "  error: the file ends inside its 256-byte header", 0, 1},
     {"mira_shorter_than_header", "input.mira", mira_header(2, 2, 2, 256, 304).substr(0, 100),
