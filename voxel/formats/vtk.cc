@@ -101,6 +101,9 @@ int VoxelFile::read_vtk() {
   const int64_t slice = voxels->slice_size;
   int64_t count = 0;
   double value;
+  // A grid without voxels may still have one extent of two billion: the
+  // loops would walk it without reading a value.
+  if (voxels->nr_voxels == 0) h = 0;
   for (int z = 0; z < h && in; z++) {
     for (int y = 0; y < w && in; y++) {
       for (int x = 0; x < d; x++) {
