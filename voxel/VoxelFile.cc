@@ -40,7 +40,11 @@ int VoxelFile::get_file_type(std::string keyword) {
 
 std::string VoxelFile::compose_filespec(int n) const {
   std::string name = base_name;
-  if (n != 0) name += "_" + std::to_string(n);
+  if (n != 0) {
+    // Appended in two steps: g++ 12 at -O3 warns falsely on "_" + to_string.
+    name += '_';
+    name += std::to_string(n);
+  }
   return name + "." + file_type_names[file_type];
 }
 
