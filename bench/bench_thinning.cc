@@ -11,7 +11,7 @@ namespace {
 
 void thin(benchmark::State& state, BenchShape shape, bool plain) {
   ShapeModel model = make_shape(shape.shape, shape.size);
-  std::unique_ptr<Voxels> grid = bordered_grid(model);
+  std::unique_ptr<Voxels> grid = grid_of(model, true);
   int n = grid->nr_voxels;
   std::unique_ptr<unsigned char[]> pristine(new unsigned char[n]);
   std::memcpy(pristine.get(), grid->voxels.get(), n);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "VoxelFile.h"
 #include "Voxels.h"
 
 const BenchShape bench_shapes[8] = {{"ball", 129},  {"ball", 257},   {"ball", 513},
@@ -19,12 +21,12 @@ void quietly(const std::function<void()>& f) {
   std::cout.rdbuf(saved);
 }
 
-std::unique_ptr<Voxels> bordered_grid(const ShapeModel& model) {
+std::unique_ptr<Voxels> grid_of(const ShapeModel& model, bool border) {
   std::unique_ptr<Voxels> grid;
   quietly([&] {
     grid = std::make_unique<Voxels>(model.width, model.height, model.depth, 0);
     std::memcpy(grid->voxels.get(), model.bytes.data(), model.bytes.size());
-    grid->add_border(false);
+    if (border) grid->add_border(false);
   });
   return grid;
 }
@@ -68,4 +70,22 @@ void RatioReporter::Finalize() {
     out << line;
   }
   ConsoleReporter::Finalize();
+}
+
+std::string write_bench_model(const std::string& dir, const BenchShape& shape) {
+  ShapeModel model = make_shape(shape.shape, shape.size);
+  if (model.bytes.empty()) return "";
+  std::filesystem::path path = std::filesystem::path(dir) / (shape.name() + ".mosset");
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(path);
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  int written = 0;
+  std::unique_ptr<Voxels> grid = grid_of(model, false);
+  quietly([&] {
+    VoxelFile file(grid.get(), shape.name());
+    if (file.open_for_writing(FILE_TYPE_MOSSET)) written = file.write_file();
+  });
+  std::filesystem::current_path(saved);
+  return written ? path.string() : "";
 }

@@ -24,8 +24,13 @@ struct BenchShape {
 // (the column 1025 long, the tube 513 long).
 extern const BenchShape bench_shapes[8];
 
-// The grid of a model with the empty layer around it, as the program thins it.
-std::unique_ptr<Voxels> bordered_grid(const ShapeModel& model);
+// The grid of a model, with the empty layer around it where asked, as the
+// program thins it.
+std::unique_ptr<Voxels> grid_of(const ShapeModel& model, bool border);
+
+// Writes the model as DIR/NAME.mosset (replacing an older one); returns the
+// path, or an empty string when it could not be written.
+std::string write_bench_model(const std::string& dir, const BenchShape& shape);
 
 // Runs f with the console output thrown away.
 void quietly(const std::function<void()>& f);
