@@ -99,18 +99,8 @@ void process(benchmark::State& state, BenchShape shape, const char* binary) {
 
 int main(int argc, char** argv) {
   // --slow adds the plain scan of the 513 ball (minutes), --big the 1025 ball.
-  bool slow = false, big = false;
-  int kept = 1;
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--slow") == 0) {
-      slow = true;
-    } else if (std::strcmp(argv[i], "--big") == 0) {
-      big = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  bool slow = take_flag(&argc, argv, "--slow");
+  bool big = take_flag(&argc, argv, "--big");
   for (const BenchShape& shape : bench_shapes) {
     benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), process, shape,
                                  KESTRUM_BINARY)

@@ -16,12 +16,13 @@ void thin(benchmark::State& state, BenchShape shape, bool plain) {
   std::unique_ptr<unsigned char[]> pristine(new unsigned char[n]);
   std::memcpy(pristine.get(), grid->voxels.get(), n);
   int64_t before = model.set_count(), after = 0;
-  int64_t peak = 0;
+  int64_t peak = 0, added = 0;
   PalagyiFilter::use_plain_scan = plain;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(grid->voxels.get(), pristine.get(), n);
     reset_peak_rss();
+    int64_t resident = current_rss();
     state.ResumeTiming();
     quietly([&] {
       PalagyiFilter filter(grid.get());
@@ -29,6 +30,7 @@ void thin(benchmark::State& state, BenchShape shape, bool plain) {
     });
     state.PauseTiming();
     peak = std::max(peak, peak_rss());
+    added = std::max(added, peak_rss() - resident);
     after = std::count_if(grid->voxels.get(), grid->voxels.get() + n,
                           [](unsigned char b) { return b != 0; });
     state.ResumeTiming();
@@ -40,23 +42,15 @@ void thin(benchmark::State& state, BenchShape shape, bool plain) {
       Counter(double(before - after), Counter::kIsIterationInvariantRate | Counter::kInvert);
   state.counters["deleted"] = double(before - after);
   state.counters["peak_MB"] = double(peak) / 1e6;
-  state.counters["peak_B_per_voxel"] = double(peak) / n;
+  // What the thinning adds to the grid and the benchmark's own copies.
+  state.counters["added_B_per_voxel"] = double(added) / n;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The plain scan of the 513 ball takes minutes: only with --slow.
-  bool slow = false;
-  int kept = 1;
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--slow") == 0) {
-      slow = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  bool slow = take_flag(&argc, argv, "--slow");
   for (const BenchShape& shape : bench_shapes) {
     benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), thin, shape, false)
         ->Unit(benchmark::kMillisecond)

@@ -14,6 +14,20 @@ const BenchShape bench_shapes[8] = {{"ball", 129},  {"ball", 257},   {"ball", 51
                                     {"torus", 257}, {"tube", 513},   {"blobs", 257},
                                     {"hollow_ball", 257}, {"column", 1025}};
 
+bool take_flag(int* argc, char** argv, const char* flag) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < *argc; i++) {
+    if (std::strcmp(argv[i], flag) == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return found;
+}
+
 void quietly(const std::function<void()>& f) {
   std::ostringstream sink;
   std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
@@ -36,20 +50,28 @@ void reset_peak_rss() {
   clear << "5" << std::flush;
 }
 
-int64_t peak_rss() {
+namespace {
+
+int64_t status_bytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size())) * 1024;
   }
   return 0;
 }
+
+}  // namespace
+
+int64_t peak_rss() { return status_bytes("VmHWM:"); }
+
+int64_t current_rss() { return status_bytes("VmRSS:"); }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-    seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() *
+    seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() *
                                      benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 }

@@ -32,6 +32,9 @@ std::unique_ptr<Voxels> grid_of(const ShapeModel& model, bool border);
 // path, or an empty string when it could not be written.
 std::string write_bench_model(const std::string& dir, const BenchShape& shape);
 
+// Removes every flag from the arguments; true when there was one.
+bool take_flag(int* argc, char** argv, const char* flag);
+
 // Runs f with the console output thrown away.
 void quietly(const std::function<void()>& f);
 
@@ -39,6 +42,8 @@ void quietly(const std::function<void()>& f);
 // writing 5 to /proc/self/clear_refs), in bytes; 0 where it cannot be read.
 void reset_peak_rss();
 int64_t peak_rss();
+// The resident memory of this process now, in bytes.
+int64_t current_rss();
 
 // Reports like the console and, at the end, the time of every "Plain/..."
 // benchmark divided by that of the "Engine/..." benchmark of the same model.

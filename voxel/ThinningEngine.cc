@@ -135,6 +135,8 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   const int w = width_, s = slice_;
   const int faces[6] = {-s, s, -w, w, -1, 1};
   std::memcpy(face_offsets_, faces, sizeof faces);
+  const int sorted[6] = {-s, -w, -1, 1, w, s};
+  std::memcpy(sorted_offsets_, sorted, sizeof sorted);
   // Row r = 3 * layer + row of the block starts at its column 0 (y - 1).
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
@@ -234,40 +236,32 @@ void ThinningEngine::scan(const Templates& templates, std::vector<int>& deleted)
 
 void ThinningEngine::refresh(const std::vector<int>& deleted) {
   if (deleted.empty()) return;
-  // The face neighbours that have just lost a set neighbour, one offset at a
-  // time so that each pass comes out sorted. A neighbour index across the
-  // edge of a row or slice lands on the outermost layer, whose voxels holding
-  // 1 were all listed at the start, so only the ends of the array need a test.
-  fresh_.clear();
-  size_t runs[7] = {0};
-  int sorted_offsets[6] = {-slice_, -width_, -1, 1, width_, slice_};
-  for (int k = 0; k < 6; k++) {
-    int o = sorted_offsets[k];
-    for (int i : deleted) {
-      int n = i + o;
-      if (static_cast<unsigned>(n) < static_cast<unsigned>(nr_) && v_[n] == 1 && !listed(n)) {
+  // The face neighbours that have just lost a set neighbour, kept apart by
+  // offset: each part then comes out sorted, as the deleted voxels are. A
+  // neighbour index across the edge of a row or slice lands on the outermost
+  // layer, whose voxels holding 1 were all listed at the start, so only the
+  // ends of the array need a test.
+  for (std::vector<uint32_t>& part : parts_) part.clear();
+  for (int i : deleted) {
+    for (int k = 0; k < 6; k++) {
+      int n = i + sorted_offsets_[k];
+      if (static_cast<unsigned>(n) < static_cast<unsigned>(nr_) && !listed(n) && v_[n] == 1) {
         mark(n);
-        fresh_.push_back(static_cast<uint32_t>(n) | (n > last_unchecked_ ? CHECKED : 0));
+        parts_[k].push_back(static_cast<uint32_t>(n) | (n > last_unchecked_ ? CHECKED : 0));
       }
     }
-    runs[k + 1] = fresh_.size();
   }
   auto by_index = [](uint32_t a, uint32_t b) { return (a & INDEX) < (b & INDEX); };
-  // Pairs of runs merged in rounds: 6 runs, then 3, 2, 1.
-  int nr_runs = 6;
-  while (nr_runs > 1) {
-    scratch_.resize(fresh_.size());
-    int out = 0;
-    for (int r = 0; r < nr_runs; r += 2) {
-      size_t a = runs[r], b = runs[r + 1], e = r + 2 <= nr_runs ? runs[r + 2] : b;
-      std::merge(fresh_.begin() + a, fresh_.begin() + b, fresh_.begin() + b, fresh_.begin() + e,
-                 scratch_.begin() + a, by_index);
-      runs[out++] = a;
-    }
-    runs[out] = fresh_.size();
-    nr_runs = out;
-    fresh_.swap(scratch_);
-  }
+  auto merge = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                   std::vector<uint32_t>& out) {
+    out.resize(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), by_index);
+  };
+  merge(parts_[0], parts_[1], fresh_);
+  merge(parts_[2], parts_[3], scratch_);
+  merge(fresh_, scratch_, parts_[0]);
+  merge(parts_[4], parts_[5], scratch_);
+  merge(parts_[0], scratch_, fresh_);
   // The survivors and the new candidates, in index order; the deleted voxels
   // are a sorted part of the list, so they are skipped by walking both.
   merged_.clear();
@@ -294,5 +288,6 @@ void ThinningEngine::note_memory() {
                  (candidates_.capacity() + merged_.capacity() + fresh_.capacity() +
                   scratch_.capacity()) *
                      sizeof(uint32_t);
+  for (const std::vector<uint32_t>& part : parts_) bytes += part.capacity() * sizeof(uint32_t);
   peak_bytes_ = std::max(peak_bytes_, bytes);
 }

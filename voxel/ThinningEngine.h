@@ -74,6 +74,7 @@ class ThinningEngine {
   int nr_, width_, height_, depth_, slice_;
   int last_unchecked_;
   int face_offsets_[6];
+  int sorted_offsets_[6];
   int row_starts_[9];
   // A bit per voxel, set for every candidate that was ever listed.
   std::unique_ptr<uint64_t[]> listed_;
@@ -84,6 +85,7 @@ class ThinningEngine {
   std::vector<uint32_t> merged_;
   std::vector<uint32_t> fresh_;
   std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> parts_[6];
   size_t peak_bytes_ = 0;
   // The last scan listed voxels that need not be candidates.
   bool last_scan_plain_ = false;
