@@ -16,21 +16,21 @@ void thin(benchmark::State& state, BenchShape shape, bool plain) {
   std::unique_ptr<unsigned char[]> pristine(new unsigned char[n]);
   std::memcpy(pristine.get(), grid->voxels.get(), n);
   int64_t before = model.set_count(), after = 0;
-  int64_t peak = 0, added = 0;
+  int64_t peak = 0;
+  size_t engine_bytes = 0;
   PalagyiFilter::use_plain_scan = plain;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(grid->voxels.get(), pristine.get(), n);
     reset_peak_rss();
-    int64_t resident = current_rss();
     state.ResumeTiming();
     quietly([&] {
       PalagyiFilter filter(grid.get());
       filter.apply();
+      engine_bytes = filter.engine_bytes();
     });
     state.PauseTiming();
     peak = std::max(peak, peak_rss());
-    added = std::max(added, peak_rss() - resident);
     after = std::count_if(grid->voxels.get(), grid->voxels.get() + n,
                           [](unsigned char b) { return b != 0; });
     state.ResumeTiming();
@@ -42,8 +42,8 @@ void thin(benchmark::State& state, BenchShape shape, bool plain) {
       Counter(double(before - after), Counter::kIsIterationInvariantRate | Counter::kInvert);
   state.counters["deleted"] = double(before - after);
   state.counters["peak_MB"] = double(peak) / 1e6;
-  // What the thinning adds to the grid and the benchmark's own copies.
-  state.counters["added_B_per_voxel"] = double(added) / n;
+  // What the candidate lists add to the grid's byte per voxel.
+  state.counters["engine_B_per_voxel"] = double(engine_bytes) / n;
 }
 
 }  // namespace

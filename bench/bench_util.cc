@@ -50,29 +50,21 @@ void reset_peak_rss() {
   clear << "5" << std::flush;
 }
 
-namespace {
-
-int64_t status_bytes(const std::string& field) {
+int64_t peak_rss() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size())) * 1024;
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
   }
   return 0;
 }
-
-}  // namespace
-
-int64_t peak_rss() { return status_bytes("VmHWM:"); }
-
-int64_t current_rss() { return status_bytes("VmRSS:"); }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-    seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() *
-                                     benchmark::GetTimeUnitMultiplier(run.time_unit);
+    seconds_[run.run_name.function_name] =
+        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 }
 

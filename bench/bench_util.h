@@ -42,8 +42,6 @@ void quietly(const std::function<void()>& f);
 // writing 5 to /proc/self/clear_refs), in bytes; 0 where it cannot be read.
 void reset_peak_rss();
 int64_t peak_rss();
-// The resident memory of this process now, in bytes.
-int64_t current_rss();
 
 // Reports like the console and, at the end, the time of every "Plain/..."
 // benchmark divided by that of the "Engine/..." benchmark of the same model.

@@ -109,6 +109,7 @@ void PalagyiFilter::apply() {
     step++;
   } while (deleted_in_step != 0);
   engine_ = nullptr;
+  engine_bytes_ = engine ? engine->peak_bytes() : 0;
   engine.reset();
   std::cout << "\rDeleted a total of " << deleted_total << " voxels in " << step << " steps"
             << std::endl;

@@ -137,7 +137,15 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   std::memcpy(face_offsets_, faces, sizeof faces);
   const int sorted[6] = {-s, -w, -1, 1, w, s};
   std::memcpy(sorted_offsets_, sorted, sizeof sorted);
-  // Row r = 3 * layer + row of the block starts at its column 0 (y - 1).
+  // The block as nine rows of three voxels along y, r = 3 * layer + row,
+  // each cell numbered 9 * layer + 3 * row + column:
+  //
+  //            layer 0 (z-1)    layer 1 (z)      layer 2 (z+1)
+  //   x-1      r0:  0  1  2     r3:  9 10 11     r6: 18 19 20
+  //   x        r1:  3  4  5     r4: 12 13 14     r7: 21 22 23
+  //   x+1      r2:  6  7  8     r5: 15 16 17     r8: 24 25 26
+  //
+  // A row starts at its cell for y-1, so one load reads it whole.
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
