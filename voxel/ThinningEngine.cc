@@ -252,8 +252,11 @@ void ThinningEngine::refresh(const std::vector<int>& deleted) {
   for (std::vector<uint32_t>& part : parts_) part.clear();
   for (int i : deleted) {
     for (int k = 0; k < 6; k++) {
-      int n = i + sorted_offsets_[k];
-      if (static_cast<unsigned>(n) < static_cast<unsigned>(nr_) && !listed(n) && v_[n] == 1) {
+      // In 64 bits: beyond the last slice of the largest grid an int overflows.
+      int64_t at = int64_t(i) + sorted_offsets_[k];
+      if (at < 0 || at >= nr_) continue;
+      int n = static_cast<int>(at);
+      if (!listed(n) && v_[n] == 1) {
         mark(n);
         parts_[k].push_back(static_cast<uint32_t>(n) | (n > last_unchecked_ ? CHECKED : 0));
       }
