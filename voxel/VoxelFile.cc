@@ -41,7 +41,8 @@ int VoxelFile::get_file_type(std::string keyword) {
 std::string VoxelFile::compose_filespec(int n) const {
   std::string name = base_name;
   if (n != 0) {
-    // Appended in two steps: g++ 12 at -O3 warns falsely on "_" + to_string.
+    // Appended piece by piece: g++ 12 at -O3 misreads "_" + std::to_string(n)
+    // as an overlapping copy (-Wrestrict).
     name += '_';
     name += std::to_string(n);
   }
