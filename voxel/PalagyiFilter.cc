@@ -1,6 +1,7 @@
 #include "PalagyiFilter.h"
 
 #include <iostream>
+#include <memory>
 
 #include "ThinningEngine.h"
 #include "Voxels.h"

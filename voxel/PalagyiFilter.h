@@ -1,7 +1,7 @@
 #ifndef KESTRUM_VOXEL_PALAGYIFILTER_H
 #define KESTRUM_VOXEL_PALAGYIFILTER_H
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
