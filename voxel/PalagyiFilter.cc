@@ -1,18 +1,29 @@
 #include "PalagyiFilter.h"
 
 #include <iostream>
+#include <memory>
 
+#include "ThinningEngine.h"
 #include "Voxels.h"
 
 const int direction_order[8] = {2, 5, 3, 4, 1, 6, 0, 7};
+
+bool PalagyiFilter::use_plain_scan = false;
 
 namespace {
 
 // Shared by every filter; its storage is kept from one subiteration to the next.
 std::vector<int> deletion_list;
 
-// The neighbourhood of a voxel on the outermost layer, where some of the
-// 27 cells lie outside the grid and count as empty.
+bool fits_any(const Templates& templates, const unsigned char* nb) {
+  for (int t = 0; t < templates.nr_templates; t++) {
+    if (templates.templates[t].match(nb)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void gather_checked(const Voxels& g, int x, int z, int y, unsigned char* nb) {
   for (int a = 0; a < 3; a++) {
     for (int b = 0; b < 3; b++) {
@@ -25,15 +36,6 @@ void gather_checked(const Voxels& g, int x, int z, int y, unsigned char* nb) {
     }
   }
 }
-
-bool fits_any(const Templates& templates, const unsigned char* nb) {
-  for (int t = 0; t < templates.nr_templates; t++) {
-    if (templates.templates[t].match(nb)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void palagyi_plain_scan(const Voxels& g, const Templates& templates, std::vector<int>& deleted) {
   const unsigned char* v = g.voxels.get();
@@ -62,11 +64,25 @@ PalagyiFilter::PalagyiFilter(Voxels* voxels) : VoxelFilter(voxels) {
   for (int k = 0; k < 8; k++) templates[k].set_direction(k);
 }
 
+PalagyiFilter::~PalagyiFilter() = default;
+
 int PalagyiFilter::apply_direction(int position) {
   const Templates& t = templates[direction_order[position]];
   deletion_list.clear();
-  palagyi_plain_scan(*voxels, t, deletion_list);
+  // Outside a run the candidates are gathered for this subiteration alone.
+  std::unique_ptr<ThinningEngine> once;
+  ThinningEngine* engine = engine_;
+  if (!engine && !use_plain_scan) {
+    once = std::make_unique<ThinningEngine>(*voxels);
+    engine = once.get();
+  }
+  if (engine) {
+    engine->scan(t, deletion_list);
+  } else {
+    palagyi_plain_scan(*voxels, t, deletion_list);
+  }
   for (int i : deletion_list) voxels->voxels[i] = 0;
+  if (engine) engine->refresh(deletion_list);
   int n = static_cast<int>(deletion_list.size());
   deletion_list.clear();
   return n;
@@ -75,6 +91,9 @@ int PalagyiFilter::apply_direction(int position) {
 void PalagyiFilter::apply() {
   std::cout << "PalagyiFilter::apply" << std::endl;
   set_index = 0;
+  std::unique_ptr<ThinningEngine> engine;
+  if (!use_plain_scan) engine = std::make_unique<ThinningEngine>(*voxels);
+  engine_ = engine.get();
   int step = 0;
   int64_t deleted_total = 0;
   int64_t deleted_in_step;
@@ -90,6 +109,9 @@ void PalagyiFilter::apply() {
     }
     step++;
   } while (deleted_in_step != 0);
+  engine_ = nullptr;
+  engine_bytes_ = engine ? engine->peak_bytes() : 0;
+  engine.reset();
   std::cout << "\rDeleted a total of " << deleted_total << " voxels in " << step << " steps"
             << std::endl;
   voxels->set_types(4);

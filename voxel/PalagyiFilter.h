@@ -1,12 +1,14 @@
 #ifndef KESTRUM_VOXEL_PALAGYIFILTER_H
 #define KESTRUM_VOXEL_PALAGYIFILTER_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "Templates.h"
 #include "VoxelFilter.h"
 
+class ThinningEngine;
 class Voxels;
 
 // Directional thinning: every step runs eight subiterations, one per diagonal
@@ -16,17 +18,33 @@ class PalagyiFilter : public VoxelFilter {
   Templates templates[8];
   int set_index = 0;
 
+  // When set, every subiteration runs the plain scan of the whole grid: the
+  // reference that the tests and the benchmarks measure the engine against.
+  static bool use_plain_scan;
+
   explicit PalagyiFilter(Voxels* voxels);
-  ~PalagyiFilter() = default;
+  ~PalagyiFilter();
 
   std::string class_name() override { return "PalagyiFilter"; }
   void apply() override;
   int apply_direction(int position);
   void apply_once();
+
+  // The most memory the candidate lists of the last run held, in bytes.
+  size_t engine_bytes() const { return engine_bytes_; }
+
+ private:
+  size_t engine_bytes_ = 0;
+  // The candidate lists of the run in progress; null outside apply.
+  ThinningEngine* engine_ = nullptr;
 };
 
 // The direction each position of a step uses; opposite directions pair up.
 extern const int direction_order[8];
+
+// The neighbourhood of the voxel at x, z, y in cell order, where cells
+// outside the grid count as empty.
+void gather_checked(const Voxels& grid, int x, int z, int y, unsigned char* neighbourhood);
 
 // The plain scan of one subiteration: appends to deleted, in increasing
 // order, every set voxel of the grid whose neighbourhood fits one of the

@@ -117,16 +117,29 @@ void Voxels::add_border(bool remove) {
     if (!laid) {
       allocation_failure(new_nr, array == &voxels ? " million voxels" : " million voxel type values");
     }
-    std::memset(laid.get(), 0, new_nr);
+    // One pass over the new array: each new row is its copied part between
+    // the zeros of the layer, and the layer's own rows and slices are zeros.
+    unsigned char* to = laid.get();
     const unsigned char* from = array->get();
     int row = width - 2 * t;
-    if (row > 0) {
-      for (int x = t; x < depth - t; x++) {
-        for (int z = t; z < height - t; z++) {
-          std::memcpy(laid.get() + int64_t(x + k) * new_slice + int64_t(z + k) * new_width + t + k,
-                      from + int64_t(x) * slice_size + int64_t(z) * width + t, row);
-        }
+    int z_first = t + k, z_last = height - t - 1 + k;
+    for (int64_t x = 0; x < new_depth; x++) {
+      unsigned char* slice = to + x * new_slice;
+      int64_t old_x = x - k;
+      if (old_x < t || old_x >= depth - t || row <= 0 || z_first > z_last) {
+        std::memset(slice, 0, new_slice);
+        continue;
       }
+      std::memset(slice, 0, int64_t(z_first) * new_width);
+      for (int z = z_first; z <= z_last; z++) {
+        unsigned char* out = slice + int64_t(z) * new_width;
+        int y0 = t + k;
+        std::memset(out, 0, y0);
+        std::memcpy(out + y0, from + old_x * slice_size + int64_t(z - k) * width + t, row);
+        std::memset(out + y0 + row, 0, new_width - y0 - row);
+      }
+      std::memset(slice + int64_t(z_last + 1) * new_width, 0,
+                  int64_t(new_height - z_last - 1) * new_width);
     }
     *array = std::move(laid);
   }

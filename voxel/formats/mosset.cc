@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "VoxelFile.h"
+#include "format_helpers.h"
 #include "Voxels.h"
 
 int VoxelFile::write_mosset() {
@@ -26,14 +27,9 @@ int VoxelFile::write_mosset() {
 }
 
 int VoxelFile::read_mosset() {
+  if (!read_magic_word(*this, "#mosset")) return 0;
   std::istream& in = *input_stream;
   std::string word;
-  in >> word;
-  if (word != "#mosset") {
-    std::cout << "Error: first line reads [" << word << "] instead of [#mosset]" << std::endl;
-    input_stream.reset();
-    return 0;
-  }
   int version = 0;
   in >> version;
   std::cout << "reading mosset version " << version << std::endl;

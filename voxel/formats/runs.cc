@@ -1,4 +1,6 @@
 // Run-length voxel data shared by the mosset, vt and #voxel formats.
+#include <bit>
+#include <cstring>
 #include <iostream>
 
 #include "VoxelFile.h"
@@ -41,6 +43,31 @@ int VoxelFile::read_runs(unsigned char* dest, int n, RunStore store, int count_v
   return 1;
 }
 
+namespace {
+
+// The length of the run of value v (bytes compared under mask) that starts at
+// src[0], at most limit long, eight bytes at a time where it is long.
+int run_length(const unsigned char* src, int limit, unsigned char mask, unsigned char v) {
+  int c = 1;
+  const uint64_t masks = 0x0101010101010101ull * mask, values = 0x0101010101010101ull * v;
+  while (c + 8 <= limit) {
+    uint64_t word;
+    std::memcpy(&word, src + c, 8);
+    uint64_t differ = (word & masks) ^ values;
+    if (differ) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return c + (std::countr_zero(differ) >> 3);
+      }
+      break;
+    }
+    c += 8;
+  }
+  while (c < limit && (src[c] & mask) == v) c++;
+  return c;
+}
+
+}  // namespace
+
 int64_t VoxelFile::write_runs(const unsigned char* src, int n, unsigned char mask, bool invert,
                               int64_t* set_count) {
   std::ostream& out = *output_stream;
@@ -52,7 +79,7 @@ int64_t VoxelFile::write_runs(const unsigned char* src, int n, unsigned char mas
     unsigned char v = src ? src[index] & mask : 0;
     int c = 1;
     if (src) {
-      while (index + c < n && c < 255 && (src[index + c] & mask) == v) c++;
+      c = run_length(src + index, n - index < 255 ? n - index : 255, mask, v);
     } else {
       c = n - index < 255 ? n - index : 255;
     }

@@ -1,0 +1,232 @@
+// The thinning engine against the plain scan: the same voxels listed in every
+// subiteration, and the same template decision on single neighbourhoods.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "PalagyiFilter.h"
+#include "ThinningEngine.h"
+#include "Voxels.h"
+#include "model_shapes.h"
+#include "test_util.h"
+
+namespace {
+
+std::unique_ptr<Voxels> grid_of(const ShapeModel& m, bool border) {
+  std::unique_ptr<Voxels> g;
+  capture_stdout([&] {
+    g = std::make_unique<Voxels>(m.width, m.height, m.depth, 0);
+    std::memcpy(g->voxels.get(), m.bytes.data(), m.bytes.size());
+    if (border) g->add_border(false);
+  });
+  return g;
+}
+
+// Runs the whole thinning, step by step, with both the engine and the plain
+// scan deciding every subiteration on the same grid; returns the steps run.
+int expect_same_subiterations(Voxels& g, const std::string& what) {
+  PalagyiFilter* filter = nullptr;
+  capture_stdout([&] { filter = new PalagyiFilter(&g); });
+  std::unique_ptr<PalagyiFilter> owned(filter);
+  ThinningEngine engine(g);
+  std::vector<int> plain, fast;
+  int step = 0;
+  for (bool deleting = true; deleting && step < 200; step++) {
+    deleting = false;
+    for (int p = 0; p < 8; p++) {
+      const Templates& t = filter->templates[direction_order[p]];
+      plain.clear();
+      fast.clear();
+      palagyi_plain_scan(g, t, plain);
+      engine.scan(t, fast);
+      if (plain != fast) {
+        ADD_FAILURE() << what << ": step " << step << ", position " << p << ": plain lists "
+                      << plain.size() << ", engine " << fast.size();
+        return step;
+      }
+      for (int i : fast) g.voxels[i] = 0;
+      engine.refresh(fast);
+      deleting = deleting || !fast.empty();
+    }
+  }
+  return step;
+}
+
+TEST(ThinningEngine, ListsWhatThePlainScanListsOnEveryBenchmarkShape) {
+  struct Case {
+    const char* shape;
+    int size;
+  };
+  const Case cases[] = {{"ball", 17},  {"ball", 33},        {"torus", 26}, {"tube", 30},
+                        {"blobs", 28}, {"hollow_ball", 26}, {"column", 24}};
+  for (const Case& c : cases) {
+    ShapeModel m = make_shape(c.shape, c.size);
+    ASSERT_GT(m.set_count(), 0) << c.shape;
+    auto g = grid_of(m, true);
+    int steps = expect_same_subiterations(*g, std::string(c.shape) + " " + std::to_string(c.size));
+    EXPECT_GE(steps, 2) << c.shape;
+  }
+  for (uint32_t seed = 2; seed < 8; seed++) {
+    auto g = grid_of(make_shape("blobs", 20, seed), true);
+    expect_same_subiterations(*g, "blobs seed " + std::to_string(seed));
+  }
+}
+
+// Random models: noise of several densities, smoothed or not, with bytes
+// other than 0 and 1, with and without set voxels on the outermost layer.
+TEST(ThinningEngine, ListsWhatThePlainScanListsOnRandomModels) {
+  std::mt19937 random(5);
+  for (int n = 0; n < 300; n++) {
+    ShapeModel m;
+    m.width = 1 + random() % 11;
+    m.height = 1 + random() % 11;
+    m.depth = 1 + random() % 11;
+    size_t count = size_t(m.width) * m.height * m.depth;
+    double density = 0.2 + 0.75 * (random() % 1000) / 1000.0;
+    bool other_bytes = n % 3 == 1;
+    m.bytes.resize(count);
+    for (unsigned char& b : m.bytes) {
+      b = (random() % 1000) < density * 1000 ? 1 : 0;
+      if (other_bytes && random() % 25 == 0) b = static_cast<unsigned char>(2 + random() % 254);
+    }
+    if (n % 2 == 0) {
+      // A solid box with a few holes thins through many steps.
+      for (unsigned char& b : m.bytes) b = b || random() % 8 != 0;
+    }
+    auto g = grid_of(m, n % 4 == 3);
+    std::ostringstream what;
+    what << "random model " << n << " (" << m.depth << " x " << m.height << " x " << m.width
+         << ")";
+    expect_same_subiterations(*g, what.str());
+  }
+}
+
+// The neighbourhoods of the decision test: random bytes, and templates filled
+// in and then disturbed, so that both fits and near misses are frequent.
+void random_neighbourhood(std::mt19937& random, const Templates& t, unsigned char* nb) {
+  int kind = random() % 4;
+  auto other = [&] { return static_cast<unsigned char>(random() % 3 == 0 ? 255 : 2 + random() % 8); };
+  if (kind == 0) {
+    for (int k = 0; k < 27; k++) nb[k] = random() % 2;
+  } else {
+    const unsigned char* cells = t.templates[random() % t.nr_templates].cells;
+    for (int k = 0; k < 27; k++) {
+      switch (cells[k]) {
+        case CELL_WHITE: nb[k] = 0; break;
+        case CELL_BLACK: nb[k] = 1; break;
+        case CELL_DONT_CARE: nb[k] = random() % 2; break;
+        default: nb[k] = random() % 3 == 0;
+      }
+    }
+    int flips = kind == 1 ? 0 : 1 + random() % 2;
+    for (int f = 0; f < flips; f++) {
+      int k = random() % 27;
+      nb[k] = kind == 3 ? other() : 1 - (nb[k] & 1);
+    }
+  }
+  if (random() % 10 == 0) nb[random() % 27] = other();
+}
+
+TEST(ThinningEngine, DecidesAsTemplateMatchInEveryDirection) {
+  auto grid = grid_of(make_shape("ball", 5), false);
+  Voxels& block = *grid;
+  PalagyiFilter* filter = nullptr;
+  capture_stdout([&] { filter = new PalagyiFilter(&block); });
+  std::unique_ptr<PalagyiFilter> owned(filter);
+  int row_starts[9];
+  for (int r = 0; r < 9; r++) row_starts[r] = (r / 3 - 1) * 5 + (r % 3 - 1) * 25 - 1;
+  const int centre = 2 * 25 + 2 * 5 + 2;
+  std::mt19937 random(11);
+  for (int d = 0; d < 8; d++) {
+    const Templates& t = filter->templates[d];
+    ThinningRules rules(t);
+    ASSERT_TRUE(rules.regular);
+    int fits = 0, misses = 0;
+    unsigned char nb[27];
+    for (int n = 0; n < 40000; n++) {
+      random_neighbourhood(random, t, nb);
+      bool expected = false;
+      for (int k = 0; k < t.nr_templates && !expected; k++) expected = t.templates[k].match(nb);
+      // The same cells placed in a grid, cell 9 a + 3 b + c at (x b, z a, y c).
+      for (int k = 0; k < 27; k++) {
+        block.voxels[centre + (k / 9 - 1) * 5 + ((k / 3) % 3 - 1) * 25 + (k % 3 - 1)] = nb[k];
+      }
+      ASSERT_EQ(rules.fits_bytes(nb), expected) << "direction " << d << ", sample " << n;
+      ASSERT_EQ(rules.fits_at(block.voxels.get() + centre, row_starts), expected)
+          << "direction " << d << ", sample " << n;
+      (expected ? fits : misses)++;
+    }
+    EXPECT_GT(fits, 4000) << "direction " << d;
+    EXPECT_GT(misses, 4000) << "direction " << d;
+  }
+}
+
+// Templates outside the engine's assumptions are left to the plain scan.
+TEST(ThinningEngine, LeavesIrregularTemplatesToThePlainScan) {
+  auto g = grid_of(make_shape("ball", 13), true);
+  Templates t;
+  t.templates[0].cells[13] = CELL_DONT_CARE;
+  for (int k = 0; k < 27; k++) {
+    if (t.templates[1].cells[k] == CELL_WHITE) t.templates[1].cells[k] = CELL_DONT_CARE;
+  }
+  t.templates[2].cells[0] = 7;
+  EXPECT_FALSE(ThinningRules(t).regular);
+  ThinningEngine engine(*g);
+  std::vector<int> plain, fast;
+  palagyi_plain_scan(*g, t, plain);
+  engine.scan(t, fast);
+  EXPECT_EQ(plain, fast);
+  EXPECT_FALSE(plain.empty());
+}
+
+// The filter's own run with the engine prints and leaves exactly what it
+// prints and leaves with the plain scan, also one subiteration at a time.
+TEST(ThinningEngine, FilterRunsAsWithThePlainScan) {
+  std::mt19937 random(3);
+  ShapeModel noisy;
+  noisy.width = 9;
+  noisy.height = 7;
+  noisy.depth = 8;
+  for (int i = 0; i < 9 * 7 * 8; i++) {
+    noisy.bytes.push_back(random() % 5 ? 1 : random() % 2 ? 0 : 3);
+  }
+  const std::pair<ShapeModel, bool> models[] = {{make_shape("ball", 21), true},
+                                                {make_shape("torus", 20), true},
+                                                {noisy, false}};
+  for (const auto& [model, border] : models) {
+    std::string output[2], bytes[2];
+    for (int plain = 0; plain < 2; plain++) {
+      auto g = grid_of(model, border);
+      PalagyiFilter::use_plain_scan = plain == 1;
+      output[plain] = capture_stdout([&] {
+        PalagyiFilter filter(g.get());
+        filter.apply();
+        filter.apply_once();
+        filter.apply_direction(3);
+      });
+      PalagyiFilter::use_plain_scan = false;
+      bytes[plain].assign(g->voxels.get(), g->voxels.get() + g->nr_voxels);
+    }
+    EXPECT_EQ(output[0], output[1]);
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_NE(output[0].find("Deleted a total of "), std::string::npos);
+  }
+  // One subiteration outside a run, on a grid that has not been thinned yet.
+  auto a = grid_of(make_shape("blobs", 22), true);
+  auto b = grid_of(make_shape("blobs", 22), true);
+  int deleted[2];
+  capture_stdout([&] {
+    PalagyiFilter fa(a.get()), fb(b.get());
+    deleted[0] = fa.apply_direction(5);
+    PalagyiFilter::use_plain_scan = true;
+    deleted[1] = fb.apply_direction(5);
+    PalagyiFilter::use_plain_scan = false;
+  });
+  EXPECT_EQ(deleted[0], deleted[1]);
+  EXPECT_GT(deleted[0], 0);
+  EXPECT_EQ(0, std::memcmp(a->voxels.get(), b->voxels.get(), a->nr_voxels));
+}
+
+}  // namespace
