@@ -79,11 +79,14 @@ void VoxelFile::find_free_name() {
 int VoxelFile::open_for_reading(int type) {
   file_type = type;
   set_filespec(false);
-  auto stream = std::make_unique<std::ifstream>(filespec, std::ios::in | std::ios::binary);
-  // A directory opens as a stream on Linux but cannot be read.
+  // Only a regular file is a model: a directory cannot be read, a FIFO would
+  // block the open, and a device such as /dev/zero never ends. The test comes
+  // first, so nothing else is even opened.
   struct stat info;
-  bool is_directory = ::stat(filespec.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  if (stream->fail() || !stream->is_open() || is_directory) {
+  bool regular = ::stat(filespec.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  auto stream = regular ? std::make_unique<std::ifstream>(filespec, std::ios::in | std::ios::binary)
+                        : nullptr;
+  if (!stream || stream->fail() || !stream->is_open()) {
     std::cout << "Error opening [" << filespec << "]" << std::endl;
     return 0;
   }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Entry { FILE, DIRECTORY, NO_PERMISSION, DANGLING_LINK, LINK_LOOP };
+enum class Entry { FILE, DIRECTORY, NO_PERMISSION, DANGLING_LINK, LINK_LOOP, FIFO, ENDLESS };
 
 struct HostileCase {
   const char* name;
@@ -261,6 +261,9 @@ const HostileCase cases[] = {
     {"dangling_link", "input.mosset", "", "Error opening [input.mosset]", 0, 1,
      Entry::DANGLING_LINK},
     {"link_loop", "input.vt", "", "Error opening [input.vt]", 0, 1, Entry::LINK_LOOP},
+    // Neither may hang the program: a FIFO blocks its open, a device never ends.
+    {"fifo", "input.mosset", "", "Error opening [input.mosset]", 0, 1, Entry::FIFO},
+    {"endless_device", "input.vtk", "", "Error opening [input.vtk]", 0, 1, Entry::ENDLESS},
 };
 
 class HostileInput : public testing::TestWithParam<HostileCase> {
@@ -286,6 +289,12 @@ class HostileInput : public testing::TestWithParam<HostileCase> {
       case Entry::LINK_LOOP:
         fs::create_symlink("loop.vt", path);
         fs::create_symlink(c.input, dir.path() / "loop.vt");
+        break;
+      case Entry::FIFO:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Entry::ENDLESS:
+        fs::create_symlink("/dev/zero", path);
         break;
     }
     before = directory_state(dir.path());
