@@ -61,9 +61,5 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(1);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return run_benchmarks(argc, argv);
 }

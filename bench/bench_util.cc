@@ -103,3 +103,11 @@ std::string write_bench_model(const std::string& dir, const BenchShape& shape) {
   std::filesystem::current_path(saved);
   return written ? path.string() : "";
 }
+
+int run_benchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -54,4 +54,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds_;
 };
 
+// Runs the registered benchmarks with the ratio report; returns main's status.
+int run_benchmarks(int argc, char** argv);
+
 #endif
