@@ -12,8 +12,7 @@ Voxels* current_grid = nullptr;
 namespace {
 
 [[noreturn]] void allocation_failure(int64_t count, const char* what) {
-  std::cout << "  Error: could not allocate memory for " << count / 1000000 << what
-            << std::endl;
+  std::cout << "  Error: could not allocate memory for " << count / 1000000 << what << std::endl;
   std::exit(1);
 }
 
@@ -115,7 +114,8 @@ void Voxels::add_border(bool remove) {
     if (!*array && array != &voxels) continue;
     ByteArray laid = allocate(new_nr);
     if (!laid) {
-      allocation_failure(new_nr, array == &voxels ? " million voxels" : " million voxel type values");
+      allocation_failure(new_nr,
+                         array == &voxels ? " million voxels" : " million voxel type values");
     }
     // One pass over the new array: each new row is its copied part between
     // the zeros of the layer, and the layer's own rows and slices are zeros.
@@ -207,6 +207,40 @@ void Voxels::get_corner_neighbours(int index, unsigned char* values) const {
   get_nb26_range(index, 18, 8, values);
 }
 
+bool Voxels::on_outer_layer(int index) const {
+  int c[3];
+  index_to_coords(index, c);
+  return c[0] == 0 || c[0] == depth - 1 || c[1] == 0 || c[1] == width - 1 || c[2] == 0 ||
+         c[2] == height - 1;
+}
+
+void Voxels::get_neighbourhood_in_grid(int index, unsigned char* values) const {
+  if (!on_outer_layer(index)) {
+    get_neighbourhood(index, values);
+    return;
+  }
+  int c[3];
+  index_to_coords(index, c);
+  for (int i = 0; i < 27; i++) {
+    int x = c[0] + i / 3 % 3 - 1, y = c[1] + i % 3 - 1, z = c[2] + i / 9 - 1;
+    bool inside = x >= 0 && x < depth && y >= 0 && y < width && z >= 0 && z < height;
+    values[i] = inside ? voxels[index + nb27_offsets[i]] : 0;
+  }
+}
+
+void Voxels::get_face_neighbours_in_grid(int index, unsigned char* values) const {
+  if (!on_outer_layer(index)) {
+    for (int i = 0; i < 6; i++) values[i] = voxels[index + nb26_offsets[i]];
+    return;
+  }
+  int c[3];
+  index_to_coords(index, c);
+  // Faces in table order: x-1, x+1, z-1, z+1, y-1, y+1.
+  const bool inside[6] = {c[0] > 0, c[0]<depth - 1, c[2]> 0, c[2]<height - 1, c[1]> 0,
+                          c[1] < width - 1};
+  for (int i = 0; i < 6; i++) values[i] = inside[i] ? voxels[index + nb26_offsets[i]] : 0;
+}
+
 int Voxels::has_zero(const unsigned char* values, int n) {
   for (int i = 0; i < n; i++) {
     if (values[i] == 0) return 1;
@@ -234,9 +268,9 @@ void Voxels::init_neighbour_offsets() {
 void Voxels::init_nb26_offsets() {
   const int64_t w = width, s = slice_size;
   const int64_t table[26] = {
-      -s,         s,          -w,         w,          -1,        1,         // faces
-      -s - w,     -s + w,     s - w,      s + w,      -s - 1,    -s + 1,    // edges
-      s - 1,      s + 1,      -w - 1,     -w + 1,     w - 1,     w + 1,     //
+      -s,         s,          -w,         w,          -1,        1,          // faces
+      -s - w,     -s + w,     s - w,      s + w,      -s - 1,    -s + 1,     // edges
+      s - 1,      s + 1,      -w - 1,     -w + 1,     w - 1,     w + 1,      //
       -s - w - 1, -s - w + 1, -s + w - 1, -s + w + 1, s - w - 1, s - w + 1,  // corners
       s + w - 1,  s + w + 1};
   for (int i = 0; i < 26; i++) nb26_offsets[i] = static_cast<int>(table[i]);
@@ -257,10 +291,9 @@ void Voxels::init_nb27_offsets() {
 
 void Voxels::init_ring_offsets() {
   const int64_t w = width, s = slice_size;
-  const int64_t table[3][8] = {
-      {-w - 1, -1, w - 1, w, w + 1, 1, -w + 1, -w},      // x constant
-      {-s - w, -s, -s + w, w, s + w, s, s - w, -w},      // y constant
-      {-s - 1, -s, -s + 1, 1, s + 1, s, s - 1, -1}};     // z constant
+  const int64_t table[3][8] = {{-w - 1, -1, w - 1, w, w + 1, 1, -w + 1, -w},   // x constant
+                               {-s - w, -s, -s + w, w, s + w, s, s - w, -w},   // y constant
+                               {-s - 1, -s, -s + 1, 1, s + 1, s, s - 1, -1}};  // z constant
   for (int plane = 0; plane < 3; plane++) {
     for (int i = 0; i < 8; i++) ring_offsets[plane][i] = static_cast<int>(table[plane][i]);
   }

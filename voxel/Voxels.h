@@ -73,6 +73,12 @@ class Voxels {
   void get_face_neighbours(int index, unsigned char* values) const;
   void get_edge_neighbours(int index, unsigned char* values) const;
   void get_corner_neighbours(int index, unsigned char* values) const;
+  // The same values, but a neighbour outside the grid counts as empty. Only a
+  // voxel on the outermost layer pays for the coordinate test; elsewhere the
+  // offset tables give the values directly.
+  bool on_outer_layer(int index) const;
+  void get_neighbourhood_in_grid(int index, unsigned char* values) const;
+  void get_face_neighbours_in_grid(int index, unsigned char* values) const;
   static int has_zero(const unsigned char* values, int n);
   static int are_adjacent(int cell1, int cell2);
 

@@ -182,6 +182,37 @@ TEST(Voxels, NeighbourFunctionsGiveZeroOutsideTheArray) {
   });
 }
 
+// Every voxel of a lopsided grid of distinct bytes: a neighbour outside the
+// grid is 0 and every other one is the voxel at those coordinates.
+TEST(Voxels, InGridNeighboursCountOutsideAsEmpty) {
+  capture_stdout([] {
+    const int w = 3, h = 4, d = 5;
+    Voxels g(w, h, d, 0);
+    for (int i = 0; i < g.nr_voxels; i++) g.voxels[i] = static_cast<unsigned char>(i % 250 + 1);
+    auto at = [&](int x, int y, int z) -> int {
+      if (x < 0 || x >= d || y < 0 || y >= w || z < 0 || z >= h) return 0;
+      return g.voxels[g.get_index(x, y, z)];
+    };
+    for (int i = 0; i < g.nr_voxels; i++) {
+      int c[3];
+      g.index_to_coords(i, c);
+      EXPECT_EQ(g.on_outer_layer(i), c[0] == 0 || c[0] == d - 1 || c[1] == 0 || c[1] == w - 1 ||
+                                         c[2] == 0 || c[2] == h - 1);
+      unsigned char block[27], faces[6];
+      g.get_neighbourhood_in_grid(i, block);
+      for (int k = 0; k < 27; k++) {
+        ASSERT_EQ(block[k], at(c[0] + k / 3 % 3 - 1, c[1] + k % 3 - 1, c[2] + k / 9 - 1))
+            << i << " " << k;
+      }
+      g.get_face_neighbours_in_grid(i, faces);
+      const int want[6] = {at(c[0] - 1, c[1], c[2]), at(c[0] + 1, c[1], c[2]),
+                           at(c[0], c[1], c[2] - 1), at(c[0], c[1], c[2] + 1),
+                           at(c[0], c[1] - 1, c[2]), at(c[0], c[1] + 1, c[2])};
+      for (int k = 0; k < 6; k++) ASSERT_EQ(faces[k], want[k]) << i << " " << k;
+    }
+  });
+}
+
 TEST(Voxels, HasZeroAndAreAdjacent) {
   const unsigned char bytes[3] = {1, 1, 0};
   EXPECT_EQ(Voxels::has_zero(bytes, 0), 0);
