@@ -400,20 +400,36 @@ TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
   EXPECT_EQ(directory_state(dir.path()).size(), 1u);
 }
 
-// A grid of no voxels at the limit of an extent: read, but its border
-// layer would leave the data model.
+// Grids of no voxels at the limit of an extent: read, but their border layer
+// would leave the data model. The message counts the whole bordered grid,
+// also where its slice alone is past the limit.
 TEST(AllocationFailure, BorderBeyondDataModelEndsWithMessageAndStatusOne) {
-  TempDir dir;
-  write_file(dir.file("thin.mosset"), mosset("0 0 2147483647"));
-  RunResult run = run_kestrum(dir.path(), "thin.mosset");
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_TRUE(
-      run.output.ends_with("  read 0 voxels\n"
-                           "Voxels::add_border(0)\n"
-                           "  old dimensions (d x h x w): 0 x 0 x 2147483647\n"
-                           "  new dimensions (d x h x w): 2 x 2 x 2147483649\n"
-                           "  Error: could not allocate memory for 4294 million voxels\n"))
-      << run.output;
+  const struct {
+    const char* dims;  // as in the header: d h w
+    const char* old_dims;
+    const char* new_dims;
+    const char* millions;
+  } cases[] = {
+      {"0 0 2147483647", "0 x 0 x 2147483647", "2 x 2 x 2147483649", "8589"},
+      {"0 1 2147483647", "0 x 1 x 2147483647", "2 x 3 x 2147483649", "12884"},
+      {"0 2147483647 1", "0 x 2147483647 x 1", "2 x 2147483649 x 3", "12884"},
+      {"2147483647 0 0", "2147483647 x 0 x 0", "2147483649 x 2 x 2", "8589"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dims);
+    TempDir dir;
+    write_file(dir.file("thin.mosset"), mosset(c.dims));
+    RunResult run = run_kestrum(dir.path(), "thin.mosset");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(run.output.ends_with(std::string("  read 0 voxels\n"
+                                                 "Voxels::add_border(0)\n"
+                                                 "  old dimensions (d x h x w): ") +
+                                     c.old_dims + "\n  new dimensions (d x h x w): " + c.new_dims +
+                                     "\n  Error: could not allocate memory for " + c.millions +
+                                     " million voxels\n"))
+        << run.output;
+    EXPECT_EQ(directory_state(dir.path()).size(), 1u);
+  }
 }
 
 long address_space_in_use() {
