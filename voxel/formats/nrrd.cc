@@ -16,8 +16,7 @@ int VoxelFile::write_nrrd() {
   if (w == 0 || h == 0 || d == 0) {
     std::cout << "  error: an NRRD file cannot hold an extent of 0 (d x h x w: " << d << " x " << h
               << " x " << w << ")" << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   int m = std::max(w, std::max(h, d));
   double step = voxels->scale / m;
