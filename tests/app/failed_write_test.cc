@@ -58,12 +58,6 @@ TEST(FailedWrite, FailingStreamLeavesNoFile) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_asan = true;
-#else
-constexpr bool under_asan = false;
-#endif
-
 // The mesh's lattice of corner points (four bytes for each of 601 cubed)
 // does not fit beside the 600 cubed grid in the address space left.
 TEST(FailedWrite, MeshLatticeThatCannotBeAllocatedLeavesNoFile) {

@@ -407,18 +407,6 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases),
                            return std::string(info.param.name);
                          });
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_asan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool under_asan = true;
-#else
-constexpr bool under_asan = false;
-#endif
-#else
-constexpr bool under_asan = false;
-#endif
-
 // A header within the data model whose grid does not fit the address space:
 // Voxels::init reports it in whole millions and ends the process with 1.
 TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {

@@ -10,12 +10,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_asan = true;
-#else
-constexpr bool under_asan = false;
-#endif
-
 // memcheck's own exit status when it found an error or lost memory.
 constexpr int memcheck_error = 99;
 
