@@ -81,7 +81,8 @@ class Matrix {
   Matrix compute_inverse() const;
   // Scale, shear, rotation, translation and perspective into parameters
   // (indexed by U_SCALEX to U_PERSPW); 1 when filled, 0 when m cannot be
-  // decomposed, and then parameters is not written.
+  // decomposed, and then parameters is not written. m is a copy, so the
+  // transpose the method starts with leaves the caller's matrix alone.
   static int decompose(Matrix m, double parameters[16]);
 };
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 #include "Vector.h"
 #include "numeric.h"
