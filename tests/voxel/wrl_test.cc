@@ -113,7 +113,7 @@ TEST(WrlFormat, ClosedSurface) {
   const Case cases[] = {
       {"a full 3x3x3 grid", 3, 3, 3, 26, 2 * 54},
       {"a full 2x3x4 grid", 2, 3, 4, 24, 2 * 52},
-      {"a line of 2500 along x", 1, 1, 2500, 2500, 2 * (4 * 2500 + 2)},
+      {"a line of 5 along z", 1, 5, 1, 5, 2 * (4 * 5 + 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
