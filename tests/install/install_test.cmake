@@ -2,7 +2,9 @@
 # consumer/ against the installed package, and checks that it thins a model
 # to what the installed kestrum writes.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DMODEL=... -DGENERATOR=...
-#         -DCXX_COMPILER=... -DCXX_FLAGS=... -DBUILD_TYPE=... -P install_test.cmake
+#         -DCXX_COMPILER=... -DCXX_FLAGS=... -DBUILD_TYPE=...
+#         -DBINDIR=... -DLIBDIR=... -DINCLUDEDIR=... -P install_test.cmake
+# (the install directories as the project configured them)
 set(prefix ${WORK_DIR}/prefix)
 set(consumer_build ${WORK_DIR}/consumer)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -18,15 +20,14 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-include(GNUInstallDirs)
 foreach(installed
-    ${CMAKE_INSTALL_BINDIR}/kestrum
-    ${CMAKE_INSTALL_LIBDIR}/libkestrum_voxel.a
-    ${CMAKE_INSTALL_LIBDIR}/libkestrum_support.a
-    ${CMAKE_INSTALL_LIBDIR}/cmake/kestrum/kestrumConfig.cmake
-    ${CMAKE_INSTALL_LIBDIR}/cmake/kestrum/kestrumConfigVersion.cmake
-    ${CMAKE_INSTALL_INCLUDEDIR}/kestrum/Voxels.h
-    ${CMAKE_INSTALL_INCLUDEDIR}/kestrum/Vector.h)
+    ${BINDIR}/kestrum
+    ${LIBDIR}/libkestrum_voxel.a
+    ${LIBDIR}/libkestrum_support.a
+    ${LIBDIR}/cmake/kestrum/kestrumConfig.cmake
+    ${LIBDIR}/cmake/kestrum/kestrumConfigVersion.cmake
+    ${INCLUDEDIR}/kestrum/Voxels.h
+    ${INCLUDEDIR}/kestrum/Vector.h)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
@@ -34,7 +35,7 @@ endforeach()
 
 # Every installed header must compile on its own: none may need a header
 # that stays behind in the source tree.
-file(GLOB headers ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/kestrum/*.h)
+file(GLOB headers ${prefix}/${INCLUDEDIR}/kestrum/*.h)
 set(sources "")
 foreach(header ${headers})
   get_filename_component(name ${header} NAME_WE)
@@ -55,7 +56,7 @@ endif()
 set(count ${CMAKE_MATCH_1})
 
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
-execute_process(COMMAND ${prefix}/${CMAKE_INSTALL_BINDIR}/kestrum ${MODEL}
+execute_process(COMMAND ${prefix}/${BINDIR}/kestrum ${MODEL}
   WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE status OUTPUT_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "\nWrote ([0-9]+) set voxels out of ")
   message(FATAL_ERROR "the installed kestrum failed (${status}):\n${out}")
