@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <new>
 
 #include "VoxelRef.h"
@@ -16,11 +17,16 @@ namespace {
   std::exit(1);
 }
 
-// The voxel count for the allocation message of extents that may not fit.
+// The voxel count for the allocation message of extents that may not fit:
+// the whole grid, or the largest 64-bit value where even that overflows.
 int64_t requested_voxels(int64_t width, int64_t height, int64_t depth) {
   if (width < 0 || height < 0 || depth < 0) return 0;
-  int64_t slice = width * height;
-  return slice > MAX_NR_VOXELS ? slice : slice * depth;
+  int64_t slice, count;
+  if (__builtin_mul_overflow(width, height, &slice) ||
+      __builtin_mul_overflow(slice, depth, &count)) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return count;
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ int VoxelFile::read_voxel() {
   // The separators of [x0,x1][y0,y1][z0,z1] and [d,h,w] are not compared.
   char c;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-  in >> word >> c >> x0 >> c >> x1 >> c >> c >> y0 >> c >> y1 >> c >> c >> z0 >> c >> z1 >> c;
+  if (!read_header_word(in, word)) return 0;
+  in >> c >> x0 >> c >> x1 >> c >> c >> y0 >> c >> y1 >> c >> c >> z0 >> c >> z1 >> c;
   long long d = 0, h = 0, w = 0;
-  in >> word >> c >> d >> c >> h >> c >> w >> c;
+  if (!read_header_word(in, word)) return 0;
+  in >> c >> d >> c >> h >> c >> w >> c;
   std::string type;
-  in >> word >> type;
+  if (!read_header_word(in, word) || !read_header_word(in, type)) return 0;
   if (in.fail()) {
     std::cout << "  error reading header" << std::endl;
     return 0;
