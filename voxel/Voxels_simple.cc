@@ -124,8 +124,9 @@ inline uint32_t dilate_6(uint32_t m) {
          FULL;
 }
 
-inline uint32_t reach(uint32_t allowed, uint32_t (*step)(uint32_t)) {
-  uint32_t reached = allowed & (0u - allowed);
+// The allowed cells reachable from the lowest cell of seed.
+inline uint32_t reach(uint32_t seed, uint32_t allowed, uint32_t (*step)(uint32_t)) {
+  uint32_t reached = seed & (0u - seed);
   for (;;) {
     uint32_t next = step(reached) & allowed;
     if (next == reached) return reached;
@@ -137,11 +138,11 @@ inline uint32_t reach(uint32_t allowed, uint32_t (*step)(uint32_t)) {
 int simple_mask(uint32_t set) {
   if (set == 0) return 0;
   if (set == (FULL & ~CENTRE_BIT)) return 1;
-  if (reach(set, dilate_26) != set) return 0;
+  if (reach(set, set, dilate_26) != set) return 0;
   uint32_t empty = ~set & FULL & ~CENTRE_BIT;
   uint32_t empty_faces = empty & FACE_BITS;
   if (empty_faces == 0) return 1;
-  return (reach(empty, dilate_6) & empty_faces) == empty_faces ? 1 : 0;
+  return (reach(empty_faces, empty, dilate_6) & empty_faces) == empty_faces ? 1 : 0;
 }
 
 uint32_t mask_of(const unsigned char* cells) {
