@@ -170,8 +170,14 @@ class Voxels {
       for (int z = 0; z < height; z++) {
         bool outer_row = x == 0 || x == depth - 1 || z == 0 || z == height - 1;
         int row = x * slice_size + z * width;
+        const unsigned char* line = voxels.get() + row;
         for (int y = 0; y < width; y++) {
-          if (voxels[row + y]) f(row + y, outer_row || y == 0 || y == width - 1);
+          if (!line[y]) {
+            int64_t next = first_set_byte(line + y, width - y);
+            if (next < 0) break;
+            y += static_cast<int>(next);
+          }
+          f(row + y, outer_row || y == 0 || y == width - 1);
         }
       }
     }

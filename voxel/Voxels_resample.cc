@@ -87,17 +87,26 @@ void Voxels::expand() {
     return;
   }
   const int64_t n = c * c * c;
-  ByteArray cube = allocate_or_exit(n, " million voxels");
-  std::memset(cube.get(), 0, n);
-  for (int64_t x = 0; x < depth; x++) {
-    for (int64_t z = 0; z < height; z++) {
-      std::memcpy(cube.get() + x * c * c + z * c, voxels.get() + x * slice_size + z * width, width);
+  // A cube keeps its array; otherwise each byte of the new one is written once.
+  if (width != c || height != c || depth != c) {
+    ByteArray cube = allocate_or_exit(n, " million voxels");
+    for (int64_t x = 0; x < c; x++) {
+      unsigned char* slice = cube.get() + x * c * c;
+      if (x >= depth) {
+        std::memset(slice, 0, c * c);
+        continue;
+      }
+      for (int64_t z = 0; z < height; z++) {
+        std::memcpy(slice + z * c, voxels.get() + x * slice_size + z * width, width);
+        std::memset(slice + z * c + width, 0, c - width);
+      }
+      std::memset(slice + height * c, 0, (c - height) * c);
     }
+    voxels = std::move(cube);
   }
   width = height = depth = static_cast<int>(c);
   slice_size = static_cast<int>(c * c);
   nr_voxels = static_cast<int>(n);
-  voxels = std::move(cube);
   voxels_length = nr_voxels;
   compute_bounding_box();
 }

@@ -134,6 +134,22 @@ inline uint32_t reach(uint32_t seed, uint32_t allowed, uint32_t (*step)(uint32_t
   }
 }
 
+// Bit k = 3 * dz + dx of a column mask goes to cell 9 * dz + 3 * dx (column 0).
+struct SpreadTable {
+  uint32_t cells[512];
+};
+constexpr SpreadTable make_spread() {
+  SpreadTable t{};
+  for (int m = 0; m < 512; m++) {
+    for (int k = 0; k < 9; k++) {
+      if (m >> k & 1) t.cells[m] |= 1u << (3 * k);
+    }
+  }
+  return t;
+}
+constexpr SpreadTable spread_table = make_spread();
+constexpr const uint32_t* spread_column = spread_table.cells;
+
 // set: the set cells of the block, centre excluded.
 int simple_mask(uint32_t set) {
   if (set == 0) return 0;
@@ -214,16 +230,39 @@ int Voxels::count_octant_faces(int octant, int index) const {
   return n;
 }
 
+// Row by row: each column y of the row gets a 9-bit mask of the rows around
+// it (bit 3 * dz + dx), so that a voxel's block is three table lookups. Rows
+// and columns outside the grid are empty.
 void Voxels::mark_all_simple() {
   std::cout << "Voxels::mark_all_simple" << std::endl;
   set_types(1);
   unsigned char* t = has_types() ? types.get() : nullptr;
   int marked = 0;
-  for_each_set_voxel([&](int i, bool outer) {
-    if (!is_simple_at(i, outer)) return;
-    if (t) t[i] = static_cast<unsigned char>((t[i] & 128) + TYPE_SIMPLE);
-    marked++;
-  });
+  ByteArray column_bytes = allocate_or_exit((int64_t(width) + 2) * 2, " million voxels");
+  uint16_t* column = reinterpret_cast<uint16_t*>(column_bytes.get());
+  column[0] = column[width + 1] = 0;
+  const unsigned char* v = voxels.get();
+  for (int x = 0; x < depth; x++) {
+    for (int z = 0; z < height; z++) {
+      const int64_t row = int64_t(x) * slice_size + int64_t(z) * width;
+      if (first_set_byte(v + row, width) < 0) continue;
+      std::memset(column + 1, 0, sizeof(uint16_t) * width);
+      for (int k = 0; k < 9; k++) {
+        int dz = k / 3 - 1, dx = k % 3 - 1;
+        if (z + dz < 0 || z + dz >= height || x + dx < 0 || x + dx >= depth) continue;
+        const unsigned char* around = v + row + int64_t(dz) * width + int64_t(dx) * slice_size;
+        for (int y = 0; y < width; y++) column[y + 1] |= uint16_t((around[y] != 0) << k);
+      }
+      for (int y = 0; y < width; y++) {
+        if (!v[row + y]) continue;
+        uint32_t m = spread_column[column[y]] | spread_column[column[y + 1]] << 1 |
+                     spread_column[column[y + 2]] << 2;
+        if (!simple_mask(m & ~CENTRE_BIT)) continue;
+        if (t) t[row + y] = static_cast<unsigned char>((t[row + y] & 128) + TYPE_SIMPLE);
+        marked++;
+      }
+    }
+  }
   std::cout << "  marked " << marked << " voxels" << std::endl;
 }
 
