@@ -1,7 +1,10 @@
 // The copy buffer, votes, dilation, inversion and the rectangle sums.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <functional>
 
 #include "grid_test_util.h"
@@ -39,6 +42,29 @@ TEST(VoxelsCopy, SwapNeedsACopy) {
   EXPECT_EQ(plain->types_copy, nullptr);
   plain->swap_copy();
   EXPECT_EQ(plain->types, nullptr);
+}
+
+// A copy that the address space cannot hold ends the process as init does.
+void copy_beyond_address_space() {
+  std::cout.rdbuf(std::cerr.rdbuf());
+  Voxels grid;
+  grid.init(1000, 1000, 200, 0);
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  statm >> pages;
+  rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (100L << 20));
+  rlimit as{limit, limit};
+  setrlimit(RLIMIT_AS, &as);
+  grid.make_copy();
+}
+
+TEST(VoxelsCopyDeathTest, CopyThatCannotBeAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit allows";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(copy_beyond_address_space(), testing::ExitedWithCode(1),
+              "  Error: could not allocate memory for 200 million voxels\n$");
 }
 
 TEST(VoxelsCopy, AndWithCopy) {
