@@ -26,9 +26,14 @@ constexpr int differing_coords(int p, int q) {
   return (p / 9 != q / 9) + (p / 3 % 3 != q / 3 % 3) + (p % 3 != q % 3);
 }
 
-constexpr int distance_1(int p, int q) {
+constexpr int squared_step(int p, int q) {
   int da = p / 9 - q / 9, db = p / 3 % 3 - q / 3 % 3, dc = p % 3 - q % 3;
   return da * da + db * db + dc * dc;
+}
+
+constexpr bool within_one(int p, int q) {
+  auto near = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  return near(p / 9, q / 9) && near(p / 3 % 3, q / 3 % 3) && near(p % 3, q % 3);
 }
 
 constexpr AdjacencyTable make_table(Adjacency kind) {
@@ -40,15 +45,10 @@ constexpr AdjacencyTable make_table(Adjacency kind) {
     int p_kind = differing_coords(p, CENTRE);
     for (int q = 0; q < 27; q++) {
       if (q == p || q == CENTRE) continue;
-      bool adjacent = false;
-      if (kind == ADJ_26) {
-        adjacent = p / 9 - q / 9 <= 1 && q / 9 - p / 9 <= 1 && p / 3 % 3 - q / 3 % 3 <= 1 &&
-                   q / 3 % 3 - p / 3 % 3 <= 1 && p % 3 - q % 3 <= 1 && q % 3 - p % 3 <= 1;
-      } else {
-        adjacent = distance_1(p, q) == 1;
-        if (kind == ADJ_FACE_EDGE) {
-          adjacent = adjacent && p_kind <= 2 && differing_coords(q, CENTRE) <= 2;
-        }
+      bool adjacent = kind == ADJ_26 ? within_one(p, q) : squared_step(p, q) == 1;
+      // Corner cells neither enter nor carry a face-and-edge walk.
+      if (kind == ADJ_FACE_EDGE) {
+        adjacent = adjacent && p_kind <= 2 && differing_coords(q, CENTRE) <= 2;
       }
       if (adjacent) t.cells[p][n++] = q;
     }
