@@ -42,6 +42,12 @@ ByteArray Voxels::allocate(int64_t n) {
   return ByteArray(new (std::nothrow) unsigned char[n > 0 ? static_cast<size_t>(n) : 1]);
 }
 
+ByteArray Voxels::allocate_or_exit(int64_t n, const char* what) {
+  ByteArray bytes = allocate(n);
+  if (!bytes) allocation_failure(n, what);
+  return bytes;
+}
+
 Voxels::Voxels() { current_grid = this; }
 
 Voxels::Voxels(int width, int height, int depth, int with_types) {
@@ -72,12 +78,15 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 
   voxels = allocate(nr_voxels);
   if (!voxels) allocation_failure(nr_voxels, " million voxels");
+  voxels_length = nr_voxels;
   voxels_copy.reset();
   types_copy.reset();
   types.reset();
+  voxels_copy_length = types_copy_length = types_length = 0;
   if (with_types) {
     types = allocate(nr_voxels);
     if (!types) allocation_failure(nr_voxels, " million voxel type values");
+    types_length = nr_voxels;
   }
   clear(0);
   init_neighbour_offsets();
@@ -87,7 +96,7 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 void Voxels::clear(int value) {
   std::cout << "  Voxels::clear" << std::endl;
   if (voxels) std::memset(voxels.get(), static_cast<unsigned char>(value), nr_voxels);
-  if (types) std::memset(types.get(), 0, nr_voxels);
+  if (has_types()) std::memset(types.get(), 0, nr_voxels);
 }
 
 void Voxels::add_border(bool remove) {
@@ -117,7 +126,7 @@ void Voxels::add_border(bool remove) {
   ByteArray* arrays[2] = {&voxels, &types};
   for (ByteArray* array : arrays) {
     // A grid that was never sized still gets its (empty) voxel array.
-    if (!*array && array != &voxels) continue;
+    if (array == &types && !has_types()) continue;
     ByteArray laid = allocate(new_nr);
     if (!laid) {
       allocation_failure(new_nr,
@@ -148,9 +157,11 @@ void Voxels::add_border(bool remove) {
                   int64_t(new_height - z_last - 1) * new_width);
     }
     *array = std::move(laid);
+    (array == &voxels ? voxels_length : types_length) = new_nr;
   }
   voxels_copy.reset();
   types_copy.reset();
+  voxels_copy_length = types_copy_length = 0;
 
   width = static_cast<int>(new_width);
   height = static_cast<int>(new_height);
@@ -174,7 +185,7 @@ void Voxels::get_dimensions(int* w, int* h, int* d) const {
 }
 
 void Voxels::set_types(int value) {
-  if (!types) return;
+  if (!has_types()) return;
   unsigned char v = static_cast<unsigned char>(value);
   for (int i = 0; i < nr_voxels; i++) types[i] = voxels[i] ? v : 0;
 }
