@@ -81,7 +81,7 @@ bool VoxelBoundary::has_dt() const {
 }
 
 bool VoxelBoundary::has_types() const {
-  if (voxels->types) return true;
+  if (voxels->has_types()) return true;
   std::cout << "  error: no type values" << std::endl;
   return false;
 }

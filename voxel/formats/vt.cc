@@ -18,7 +18,8 @@ int VoxelFile::write_vt() {
   int64_t voxel_bytes = write_runs(voxels->voxels.get(), n, 0xFF, true, nullptr);
   // A grid without type values still gets its type section, as runs of 0,
   // so that every vt file is complete.
-  int64_t type_bytes = write_runs(voxels->types.get(), n, 0x7F, false, nullptr);
+  const unsigned char* types = voxels->has_types() ? voxels->types.get() : nullptr;
+  int64_t type_bytes = write_runs(types, n, 0x7F, false, nullptr);
   if (!finish_output()) return 0;
   std::cout << "  wrote " << n << " voxels, in " << voxel_bytes << " bytes, types in " << type_bytes
             << " bytes" << std::endl;
