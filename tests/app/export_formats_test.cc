@@ -35,9 +35,6 @@ TEST(ExportFormats, EachKeywordWritesItsFile) {
     std::string trace;  // the writer's own lines
     std::string bytes;  // for the schematic: the NBT after gunzip
   };
-  const auto tag = [](char type, const std::string& name) {
-    return std::string(1, type) + '\0' + char(name.size()) + name;
-  };
   const Case cases[] = {
       {"vtk", "VoxelFile::write_vtk\n",
        "# vtk DataFile Version 3.0\n#" + kComment +
@@ -64,12 +61,7 @@ TEST(ExportFormats, EachKeywordWritesItsFile) {
        "$EndElements\n"},
       {"schematic",
        "VoxelFile::write_schematic\n  width 1, height 1, depth 3\n  writing 3 voxels\n",
-       tag(10, "Schematic") + tag(2, "Width") + std::string("\0\1", 2) + tag(2, "Length") +
-           std::string("\0\1", 2) + tag(2, "Height") + std::string("\0\3", 2) +
-           tag(8, "Materials") + std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") +
-           std::string("\0\0\0\3\1\1\1", 7) + tag(7, "Data") + std::string("\0\0\0\3\0\0\0", 7) +
-           tag(9, "Entities") + std::string("\12\0\0\0\0", 5) + tag(9, "TileEntities") +
-           std::string("\12\0\0\0\0\0", 6)},
+       schematic_nbt(1, 1, 3, "\1\1\1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);

@@ -17,6 +17,7 @@
 #include "VoxelFile.h"
 #include "Voxels.h"
 #include "file_state.h"
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -47,26 +48,6 @@ std::string vt(const std::string& d, const std::string& h, const std::string& w)
 }
 std::string voxel(const std::string& dims) {
   return "#voxel\nbbox [0,1][0,1][0,1]\ndim [" + dims + "]\ntype solid\n";
-}
-
-void put16(std::string& s, size_t at, unsigned v, bool big) {
-  s[at + (big ? 0 : 1)] = static_cast<char>(v >> 8);
-  s[at + (big ? 1 : 0)] = static_cast<char>(v & 0xFF);
-}
-void put_little32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-// A mira header of the given extents, header size and data offset, without
-// the axis arrays.
-std::string mira_header(unsigned d, unsigned w, unsigned h, uint32_t header_size, uint32_t offset) {
-  std::string s(256, '\0');
-  s.replace(0, 6, "VOXEL\x1a");
-  put16(s, 8, d, true);
-  put16(s, 10, w, true);
-  put16(s, 12, h, true);
-  put_little32(s, 16, header_size);
-  put_little32(s, 20, offset);
-  return s;
 }
 
 std::string vtk(const std::string& keywords, const std::string& values,

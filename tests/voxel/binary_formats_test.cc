@@ -32,34 +32,6 @@ std::string example_voxel_bytes() {
   return bytes;
 }
 
-std::string mira_header(int d, int w, int h, uint32_t header_size, uint32_t data_offset,
-                        int version = 0, char terminator = 0x1A) {
-  std::string header(256, '\0');
-  header.replace(0, 5, "VOXEL");
-  header[5] = terminator;
-  header[6] = static_cast<char>(version & 0xFF);
-  header[7] = static_cast<char>(version >> 8);
-  int extents[3] = {d, w, h};
-  for (int i = 0; i < 3; i++) {
-    header[8 + 2 * i] = static_cast<char>(extents[i] >> 8);
-    header[9 + 2 * i] = static_cast<char>(extents[i] & 0xFF);
-  }
-  for (int i = 0; i < 4; i++) {
-    header[16 + i] = static_cast<char>(header_size >> (8 * i));
-    header[20 + i] = static_cast<char>(data_offset >> (8 * i));
-  }
-  return header;
-}
-
-std::string mira_axis(int n) {
-  std::string axis;
-  for (int k = 0; k < n; k++) {
-    uint64_t bits = std::bit_cast<uint64_t>(k * 0.01);
-    for (int b = 7; b >= 0; b--) axis += static_cast<char>(bits >> (8 * b));
-  }
-  return axis;
-}
-
 std::string example_mira() {
   return mira_header(4, 2, 3, 256, 328) + mira_axis(4) + mira_axis(2) + mira_axis(3) +
          example_voxel_bytes();

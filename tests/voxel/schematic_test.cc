@@ -7,19 +7,8 @@
 
 namespace {
 
-std::string tag(char type, const std::string& name) {
-  return std::string(1, type) + '\0' + char(name.size()) + name;
-}
-
 // The uncompressed NBT of a grid of two voxels along each axis.
-std::string nbt_2x2x2(const std::string& blocks) {
-  return tag(10, "Schematic") + tag(2, "Width") + std::string("\0\2", 2) + tag(2, "Length") +
-         std::string("\0\2", 2) + tag(2, "Height") + std::string("\0\2", 2) + tag(8, "Materials") +
-         std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") + std::string("\0\0\0\10", 4) +
-         blocks + tag(7, "Data") + std::string("\0\0\0\10", 4) + std::string(8, '\0') +
-         tag(9, "Entities") + std::string("\12\0\0\0\0", 5) + tag(9, "TileEntities") +
-         std::string("\12\0\0\0\0", 5) + std::string(1, '\0');
-}
+std::string nbt_2x2x2(const std::string& blocks) { return schematic_nbt(2, 2, 2, blocks); }
 
 TEST(SchematicFormat, FullCubeGivesTheNbtGzipped) {
   Voxels grid;
