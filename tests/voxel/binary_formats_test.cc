@@ -99,16 +99,44 @@ TEST(MiraFormat, WriterBytes) {
   EXPECT_EQ(second.bytes, first.bytes);
 }
 
-TEST(MiraFormat, WriterRefusesExtentsBeyond16Bits) {
-  TempDir dir;
-  std::unique_ptr<Voxels> grid;
-  capture_stdout([&] { grid = std::make_unique<Voxels>(65536, 1, 1, 0); });
-  FileRun run = write_grid(*grid, FILE_TYPE_MIRA, dir);
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.console,
-            "VoxelFile::write_file(thinned.mira)\n"
-            "  error: mira extents are limited to 65535 (d x h x w: 1 x 1 x 65536)\n");
-  EXPECT_EQ(run.bytes, "");
+// Each extent on both sides of the 16-bit field: 65535 is written whole and
+// reads back, 65536 is refused.
+TEST(MiraFormat, ExtentLimitOnEveryAxis) {
+  for (int axis = 0; axis < 3; axis++) {
+    for (int extent : {65535, 65536}) {
+      int e[3] = {1, 1, 1};  // d, w, h
+      e[axis] = extent;
+      const int d = e[0], w = e[1], h = e[2];
+      SCOPED_TRACE("axis " + std::to_string(axis) + ", extent " + std::to_string(extent));
+      TempDir dir;
+      Voxels grid;
+      fill_grid(grid, w, h, d);
+      grid.voxels[grid.nr_voxels - 1] = 1;
+      FileRun run = write_grid(grid, FILE_TYPE_MIRA, dir);
+      if (extent == 65536) {
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.console, "VoxelFile::write_file(thinned.mira)\n"
+                               "  error: mira extents are limited to 65535 (d x h x w: " +
+                                   std::to_string(d) + " x " + std::to_string(h) + " x " +
+                                   std::to_string(w) + ")\n");
+        EXPECT_EQ(run.bytes, "");
+        continue;
+      }
+      EXPECT_EQ(run.result, 1);
+      std::string voxels(65534, '\0');
+      voxels += '\xFF';
+      uint32_t offset = 256 + 8 * (65535 + 2);
+      EXPECT_TRUE(run.bytes == mira_header(d, w, h, 256, offset) + mira_axis(d) + mira_axis(w) +
+                                   mira_axis(h) + voxels);
+      Voxels back;
+      FileRun read = read_grid(back, FILE_TYPE_MIRA, run.bytes, dir);
+      EXPECT_EQ(read.result, 1);
+      EXPECT_EQ(back.width, w);
+      EXPECT_EQ(back.height, h);
+      EXPECT_EQ(back.depth, d);
+      EXPECT_EQ(grid_bytes(back), grid_bytes(grid));
+    }
+  }
 }
 
 TEST(MiraFormat, ReadBack) {
