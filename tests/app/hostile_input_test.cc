@@ -284,24 +284,9 @@ class HostileInput : public testing::TestWithParam<HostileCase> {
   // The read as the driver does it (without type values), or read_voxel
   // called directly for "#voxel".
   int read_through_library(std::string* output) {
-    const HostileCase& c = GetParam();
-    ChangeDir in(dir.path());
-    std::string name = c.input;
-    std::string base = name.substr(0, name.rfind('.'));
-    Voxels grid;
-    VoxelFile file(&grid, base);
-    file.with_types = 0;
-    int result = -1;
-    *output = capture_stdout([&] {
-      if (c.status == -1) {
-        file.open_for_reading(FILE_TYPE_VOX);
-        result = file.input_stream ? file.read_voxel() : 0;
-      } else {
-        file.open_for_reading(VoxelFile::get_file_type(name.substr(name.rfind('.') + 1)));
-        result = file.read_filespec(name);
-      }
-    });
-    return result;
+    FormatRun run = read_as_driver(dir.path(), GetParam().input);
+    *output = run.console;
+    return run.result;
   }
 
   TempDir dir;
@@ -330,9 +315,11 @@ TEST_P(HostileInput, ReaderGivesMessageAndResult) {
   EXPECT_EQ(directory_state(dir.path()), before);
 }
 
-TEST_P(HostileInput, ProgramGivesMessageAndStatus) {
+// The inputs that an extension brings to their reader.
+class HostileProgramInput : public HostileInput {};
+
+TEST_P(HostileProgramInput, ProgramGivesMessageAndStatus) {
   const HostileCase& c = GetParam();
-  if (c.status == -1) GTEST_SKIP() << "no file type reaches this reader from the command line";
   RunResult run = run_kestrum(dir.path(), c.input);
   EXPECT_EQ(run.status, c.status) << run.output;
   expect_line(run.output, c);
@@ -349,10 +336,19 @@ TEST_P(HostileInput, ProgramGivesMessageAndStatus) {
   EXPECT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+std::vector<HostileCase> program_cases() {
+  std::vector<HostileCase> reached;
+  for (const HostileCase& c : cases) {
+    if (c.status != -1) reached.push_back(c);
+  }
+  return reached;
+}
+
+std::string case_name(const testing::TestParamInfo<HostileCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Files, HostileProgramInput, testing::ValuesIn(program_cases()),
+                         case_name);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool under_asan = true;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,29 @@ inline FormatRun read_grid(Voxels& grid, int type, const std::string& bytes, con
 inline FormatRun read_grid(Voxels& grid, int type, const std::string& bytes) {
   TempDir dir;
   return read_named(grid, type, bytes, dir, "in", 0);
+}
+
+// Reads dir/input as the driver does, through the reader of its extension,
+// or directly with read_voxel for a name ending in ".vox", which no extension
+// reaches; run.bytes stays empty.
+inline FormatRun read_as_driver(const std::filesystem::path& dir, const std::string& input,
+                                int with_types = 0) {
+  ChangeDir in(dir);
+  std::string extension = input.substr(input.rfind('.') + 1);
+  Voxels grid;
+  VoxelFile file(&grid, input.substr(0, input.rfind('.')));
+  file.with_types = with_types;
+  FormatRun run;
+  run.console = capture_stdout([&] {
+    if (extension == "vox") {
+      file.open_for_reading(FILE_TYPE_VOX);
+      run.result = file.input_stream ? file.read_voxel() : 0;
+    } else {
+      file.open_for_reading(VoxelFile::get_file_type(extension));
+      run.result = file.read_filespec(input);
+    }
+  });
+  return run;
 }
 
 // Writes grid as the given type into a stream on /dev/full, where every
