@@ -41,7 +41,13 @@ void on_free(const volatile void*) {}
 // directory runs after the destructors of function-local statics.
 const std::string& work_directory() {
   static const std::string* dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-fuzz-XXXXXX").string();
+    // Every input is written to a file and read back: on a disk each write
+    // and truncation waits for the device, in memory it costs microseconds.
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::is_directory("/dev/shm", ec)
+                                       ? std::filesystem::path("/dev/shm")
+                                       : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "kestrum-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     atexit([] {
@@ -53,11 +59,12 @@ const std::string& work_directory() {
   return *dir;
 }
 
-// A grid beyond this many voxels is in the data model but takes the
-// instrumented per-voxel loops seconds to fill; the fuzzer skips the rest of
-// such an input. Everything a reader does before it sizes the grid is still
-// run, and checked below.
-constexpr int64_t max_fuzz_voxels = int64_t(1) << 22;
+// A grid beyond this many voxels (16 cubed) is in the data model, but sizing
+// and filling it costs the instrumented per-voxel loops more than the rest of
+// the read: the fuzzer skips the rest of such an input, and the tests cover
+// the larger grids. Everything a reader does before it sizes the grid is
+// still run, and checked below.
+constexpr int64_t max_fuzz_voxels = int64_t(1) << 12;
 
 struct GridTooLarge {};
 
