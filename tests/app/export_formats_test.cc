@@ -93,11 +93,11 @@ TEST(ExportFormats, ReadsVtkAndNrrdInput) {
        "SCALARS voxel_data unsigned_char\nLOOKUP_TABLE default\n128 128 128\n",
        "VoxelFile::read_vtk\nd x h x w = [3 x 1 x 1]\nVoxels::init(1, 1, 3, 0)\n"
        "  Voxels::clear\n  done, read 3 voxels\n",
-       "#mosset 1\ndim 3 1 1\ntranslate 0 0 0\nscale 1\ndata\n" + std::string("\1\3", 2)},
+       mosset_header("3 1 1") + std::string("\1\3", 2)},
       {"model.nrrd", "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 1 1 1\nencoding: raw\n\n\1",
        "  type: uchar\n  dimension: 3\n  sizes: 1 1 1\n  encoding: raw\n"
        "Voxels::init(1, 1, 1, 0)\n  Voxels::clear\n  about to read 1 bytes\n",
-       "#mosset 1\ndim 1 1 1\ntranslate 0 0 0\nscale 1\ndata\n" + std::string("\1\1", 2)},
+       mosset_header("1 1 1") + std::string("\1\1", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -22,7 +22,7 @@ std::string isolated_voxels() {
   for (int x = 0; x < n; x += 2)
     for (int z = 0; z < n; z += 2)
       for (int y = 0; y < n; y += 2) bytes[(x * n + z) * n + y] = 1;
-  return "#mosset 1\ndim 64 64 64\ntranslate 0 0 0\nscale 1\ndata\n" + plain_runs(bytes);
+  return mosset_header("64 64 64") + plain_runs(bytes);
 }
 
 class FailingWrite : public testing::TestWithParam<std::string> {};

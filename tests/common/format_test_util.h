@@ -165,6 +165,20 @@ inline std::string grid_bytes(const Voxels& grid) {
   return bytes_of(grid.voxels.get(), grid.nr_voxels);
 }
 
+// The header of a mosset file as the writer writes it for an unplaced grid
+// (translate 0 0 0, scale 1); dims is the text of the dim line, "d h w".
+inline std::string mosset_header(const std::string& dims) {
+  return "#mosset 1\ndim " + dims + "\ntranslate 0 0 0\nscale 1\ndata\n";
+}
+
+// The header of a vt file: its magic line and the depth, height and width lines.
+inline std::string vt_header(const std::string& d, const std::string& h, const std::string& w) {
+  return "#vt\n" + d + "\n" + h + "\n" + w + "\n";
+}
+inline std::string vt_header(int d, int h, int w) {
+  return vt_header(std::to_string(d), std::to_string(h), std::to_string(w));
+}
+
 // Console lines of Voxels::init.
 inline std::string init_lines(int w, int h, int d, int with_types = 0) {
   return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(d) +

@@ -89,7 +89,7 @@ std::vector<Expected> expected_files(const Voxels& g) {
       {FILE_TYPE_MOSSET,
        "Wrote " + std::to_string(set) + " set voxels out of " + n + ", in " +
            std::to_string(runs.size()) + " bytes\n",
-       "#mosset 1\ndim 53 37 45\ntranslate 0 0 0\nscale 1\ndata\n" + runs, ""},
+       mosset_header("53 37 45") + runs, ""},
       {FILE_TYPE_VT,
        "  wrote " + n + " voxels, in " + std::to_string(vt_voxels.size()) + " bytes, types in " +
            std::to_string(vt_types.size()) + " bytes\n",
