@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sanitizer/allocator_interface.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -90,14 +90,14 @@ void silence_stdout() {
 }
 
 void read_input(const uint8_t* data, size_t size, int type) {
-  std::string base = work_directory() + "/input";
   // "#voxel" has no keyword; its file gets the name of a keyword without a
   // reader, which the direct call does not look at.
   int open_type = type < 0 ? FILE_TYPE_VOX : type;
-  {
-    std::ofstream out(base + "." + VoxelFile::file_type_names[open_type], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const std::string base = work_directory() + "/input";
+  static const std::string path = base + "." + VoxelFile::file_type_names[open_type];
+  // A plain write: no stream to set up for every input.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size) || ::close(fd) != 0) abort();
 
   Voxels grid;
   VoxelFile file(&grid, base);
@@ -109,7 +109,7 @@ void read_input(const uint8_t* data, size_t size, int type) {
       if (type < 0) {
         file.read_voxel();
       } else {
-        file.read_filespec(base + "." + VoxelFile::file_type_names[type]);
+        file.read_filespec(path);
       }
     }
   } catch (const GridTooLarge&) {
