@@ -59,12 +59,12 @@ const std::string& work_directory() {
   return *dir;
 }
 
-// A grid beyond this many voxels (16 cubed) is in the data model, but sizing
+// A grid beyond this many voxels (16 x 8 x 8) is in the data model, but sizing
 // and filling it costs the instrumented per-voxel loops more than the rest of
 // the read: the fuzzer skips the rest of such an input, and the tests cover
 // the larger grids. Everything a reader does before it sizes the grid is
 // still run, and checked below.
-constexpr int64_t max_fuzz_voxels = int64_t(1) << 12;
+constexpr int64_t max_fuzz_voxels = int64_t(1) << 10;
 
 struct GridTooLarge {};
 

@@ -40,6 +40,11 @@ std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << 
 
 const std::string too_many = " voxels exceeds the limit of 2147483647 voxels";
 
+// Short names for the table.
+std::string mosset(const std::string& dims) { return mosset_header(dims); }
+std::string vt(const std::string& d, const std::string& h, const std::string& w) {
+  return vt_header(d, h, w);
+}
 std::string voxel(const std::string& dims) {
   return "#voxel\nbbox [0,1][0,1][0,1]\ndim [" + dims + "]\ntype solid\n";
 }
@@ -88,56 +93,54 @@ std::string with(std::string s, const std::string& tail) { return s + tail; }
 const HostileCase cases[] = {
     // mosset
     {"mosset_empty", "input.mosset", "", "Error: first line reads [] instead of [#mosset]", 0, 1},
-    {"mosset_wrong_magic", "input.mosset", vt_header("2", "2", "2"),
+    {"mosset_wrong_magic", "input.mosset", vt("2", "2", "2"),
      "Error: first line reads [#vt] instead of [#mosset]", 0, 1},
-    {"mosset_huge", "input.mosset", mosset_header("2000 2000 2000"),
+    {"mosset_huge", "input.mosset", mosset("2000 2000 2000"),
      "  error: grid of 2000 x 2000 x 2000" + too_many, 0, 1},
-    {"mosset_beyond_int", "input.mosset", mosset_header("3000000000 1 1"), "  error reading header",
-     0, 1},
-    {"mosset_negative", "input.mosset", mosset_header("-2 3 4"),
+    {"mosset_beyond_int", "input.mosset", mosset("3000000000 1 1"), "  error reading header", 0, 1},
+    {"mosset_negative", "input.mosset", mosset("-2 3 4"),
      "  error: negative dimension (d x h x w: -2 x 3 x 4)", 0, 1},
-    {"mosset_overflowing", "input.mosset", mosset_header("1 65536 65536"),
+    {"mosset_overflowing", "input.mosset", mosset("1 65536 65536"),
      "  error: grid of 1 x 65536 x 65536" + too_many, 0, 1},
     // No voxels, but a slice beyond the int fields of the grid.
-    {"mosset_zero_extent_huge_slice", "input.mosset", mosset_header("0 65536 65536"),
+    {"mosset_zero_extent_huge_slice", "input.mosset", mosset("0 65536 65536"),
      "  error: grid of 0 x 65536 x 65536" + too_many, 0, 1},
     {"mosset_header_ends", "input.mosset", "#mosset 1\ndim 2 2", "  error reading header", 0, 1},
     {"mosset_no_data_line", "input.mosset", "#mosset 1\ndim 2 2 2\nscale 1\n",
      "  error reading header", 0, 1},
-    {"mosset_data_ends", "input.mosset", with(mosset_header("2 2 2"), "\x01\x04"),
-     "  read 4 voxels", 1, 0},
-    {"mosset_run_past_end", "input.mosset", with(mosset_header("2 2 2"), "\x01\x09"),
+    {"mosset_data_ends", "input.mosset", with(mosset("2 2 2"), "\x01\x04"), "  read 4 voxels", 1,
+     0},
+    {"mosset_run_past_end", "input.mosset", with(mosset("2 2 2"), "\x01\x09"),
      "Voxels::init(2, 2, 2, 0)", 0, 1},
     // The carriage return is the byte dropped after "data"; the line feed is
     // taken as the first value byte.
-    {"mosset_crlf", "input.mosset", with(crlf(mosset_header("2 2 2")), "\x01\x08"),
-     "  read 1 voxels", 1, 0},
+    {"mosset_crlf", "input.mosset", with(crlf(mosset("2 2 2")), "\x01\x08"), "  read 1 voxels", 1,
+     0},
     {"mosset_random", "input.mosset", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#mosset]", 0, 1},
 
     // vt
     {"vt_empty", "input.vt", "", "Error: first line reads [] instead of [#vt]", 0, 1},
-    {"vt_wrong_magic", "input.vt", mosset_header("2 2 2"),
+    {"vt_wrong_magic", "input.vt", mosset("2 2 2"),
      "Error: first line reads [#mosset] instead of [#vt]", 0, 1},
-    {"vt_huge", "input.vt", vt_header("2000", "2000", "2000"),
+    {"vt_huge", "input.vt", vt("2000", "2000", "2000"),
      "  error: grid of 2000 x 2000 x 2000" + too_many, 0, 1},
-    {"vt_beyond_int", "input.vt", vt_header("3000000000", "1", "1"),
+    {"vt_beyond_int", "input.vt", vt("3000000000", "1", "1"),
      "  error: grid of 3000000000 x 1 x 1" + too_many, 0, 1},
-    {"vt_negative", "input.vt", vt_header("-1", "2", "2"),
+    {"vt_negative", "input.vt", vt("-1", "2", "2"),
      "  error: negative dimension (d x h x w: -1 x 2 x 2)", 0, 1},
-    {"vt_overflowing", "input.vt", vt_header("65536", "65536", "1"),
+    {"vt_overflowing", "input.vt", vt("65536", "65536", "1"),
      "  error: grid of 65536 x 65536 x 1" + too_many, 0, 1},
     {"vt_header_ends", "input.vt", "#vt\n2\n2", "  error reading header", 0, 1},
-    {"vt_data_ends", "input.vt", with(vt_header("2", "2", "2"), std::string("\0\x04", 2)),
+    {"vt_data_ends", "input.vt", with(vt("2", "2", "2"), std::string("\0\x04", 2)),
      "  read 4 voxels, 0 types", 1, 0},
-    {"vt_run_past_end", "input.vt", with(vt_header("2", "2", "2"), std::string("\0\x09", 2)),
+    {"vt_run_past_end", "input.vt", with(vt("2", "2", "2"), std::string("\0\x09", 2)),
      "Voxels::init(2, 2, 2, 0)", 0, 1},
-    {"vt_type_run_past_end", "input.vt",
-     with(vt_header("2", "2", "2"), std::string("\0\x08\x04\x09", 4)), "Voxels::init(2, 2, 2, 0)",
-     0, 1},
+    {"vt_type_run_past_end", "input.vt", with(vt("2", "2", "2"), std::string("\0\x08\x04\x09", 4)),
+     "Voxels::init(2, 2, 2, 0)", 0, 1},
     // As in mosset, the line feed of the last header line is taken as a value
     // byte and every later pair is shifted by one byte.
-    {"vt_crlf", "input.vt", with(crlf(vt_header("2", "2", "2")), std::string("\0\x08\x04\x08", 4)),
+    {"vt_crlf", "input.vt", with(crlf(vt("2", "2", "2")), std::string("\0\x08\x04\x08", 4)),
      "  read 0 voxels, 0 types", 1, 0},
     {"vt_random", "input.vt", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#vt]", 0, 1},
@@ -233,7 +236,7 @@ const HostileCase cases[] = {
 
     // Inputs that cannot be read at all
     {"directory", "input.mosset", "", "Error opening [input.mosset]", 0, 1, Entry::DIRECTORY},
-    {"no_permission", "input.mosset", mosset_header("2 2 2"), "Error opening [input.mosset]", 0, 1,
+    {"no_permission", "input.mosset", mosset("2 2 2"), "Error opening [input.mosset]", 0, 1,
      Entry::NO_PERMISSION},
     {"dangling_link", "input.mosset", "", "Error opening [input.mosset]", 0, 1,
      Entry::DANGLING_LINK},
@@ -363,7 +366,7 @@ constexpr bool under_asan = false;
 TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
   if (under_asan) GTEST_SKIP() << "the address sanitizer cannot start under ulimit -v";
   TempDir dir;
-  write_file(dir.file("big.mosset"), mosset_header("1290 1290 1290") + "\x01\x01");
+  write_file(dir.file("big.mosset"), mosset("1290 1290 1290") + "\x01\x01");
   RunResult run = run_kestrum(dir.path(), "big.mosset", "ulimit -v 1000000 &&");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(
@@ -377,7 +380,7 @@ TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
 // layer would leave the data model.
 TEST(AllocationFailure, BorderBeyondDataModelEndsWithMessageAndStatusOne) {
   TempDir dir;
-  write_file(dir.file("thin.mosset"), mosset_header("0 0 2147483647"));
+  write_file(dir.file("thin.mosset"), mosset("0 0 2147483647"));
   RunResult run = run_kestrum(dir.path(), "thin.mosset");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(

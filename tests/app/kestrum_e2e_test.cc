@@ -16,10 +16,11 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
+std::string header(const std::string& dim) { return mosset_header(dim); }
+
 // A solid 2x2x2 cube; thinning leaves the voxel at x 1, z 0, y 1 (index 5).
-const std::string cube = mosset_header("2 2 2") + std::string("\x01\x08", 2);
-const std::string thinned_cube =
-    mosset_header("2 2 2") + std::string("\x00\x05\x01\x01\x00\x02", 6);
+const std::string cube = header("2 2 2") + std::string("\x01\x08", 2);
+const std::string thinned_cube = header("2 2 2") + std::string("\x00\x05\x01\x01\x00\x02", 6);
 
 const std::string banner =
     "\n--- [kestrum] binary voxel thinning filter, version 0.37, build #88 on 2021/03/08 "
@@ -213,8 +214,8 @@ TEST(Kestrum, CommandLine) {
 }
 
 TEST(Kestrum, Loading) {
-  const std::string negative = mosset_header("2 -3 2");
-  const std::string huge = mosset_header("2048 1024 1024");
+  const std::string negative = header("2 -3 2");
+  const std::string huge = header("2048 1024 1024");
   const Case cases[] = {
       {"no extension",
        "model",
@@ -329,7 +330,7 @@ TEST(Kestrum, GridThatCannotBeAllocated) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
-  const std::string big = mosset_header("1000 1000 1000") + std::string("\x01\xff", 2);
+  const std::string big = header("1000 1000 1000") + std::string("\x01\xff", 2);
   check({"allocation failure",
          "big.mosset",
          banner + reading("big", "mosset") +

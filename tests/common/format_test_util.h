@@ -179,6 +179,16 @@ inline std::string vt_header(int d, int h, int w) {
   return vt_header(std::to_string(d), std::to_string(h), std::to_string(w));
 }
 
+// Where two large byte strings part, for a failure message that a full dump
+// would bury: empty when they are equal.
+inline std::string first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
+  return "first difference at byte " + std::to_string(i) + " (sizes " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size()) + ")";
+}
+
 // Console lines of Voxels::init.
 inline std::string init_lines(int w, int h, int d, int with_types = 0) {
   return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(d) +

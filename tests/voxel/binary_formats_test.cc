@@ -126,8 +126,9 @@ TEST(MiraFormat, ExtentLimitOnEveryAxis) {
       std::string voxels(65534, '\0');
       voxels += '\xFF';
       uint32_t offset = 256 + 8 * (65535 + 2);
-      EXPECT_TRUE(run.bytes == mira_header(d, w, h, 256, offset) + mira_axis(d) + mira_axis(w) +
-                                   mira_axis(h) + voxels);
+      EXPECT_EQ(first_difference(run.bytes, mira_header(d, w, h, 256, offset) + mira_axis(d) +
+                                                mira_axis(w) + mira_axis(h) + voxels),
+                "");
       Voxels back;
       FileRun read = read_grid(back, FILE_TYPE_MIRA, run.bytes, dir);
       EXPECT_EQ(read.result, 1);

@@ -136,7 +136,7 @@ TEST_F(LargeOutput, EveryWriterWritesEveryByte) {
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.console, "VoxelFile::write_file(thinned." + keyword + ")\n" + e.trace);
     ASSERT_EQ(run.bytes.size(), e.bytes.size());
-    EXPECT_TRUE(run.bytes == e.bytes);
+    EXPECT_EQ(first_difference(run.bytes, e.bytes), "");
     if (e.type != FILE_TYPE_MOSSET && e.type != FILE_TYPE_VT && e.type != FILE_TYPE_MIRA) continue;
     Voxels back;
     FormatRun read = read_grid(back, e.type, run.bytes, dir);
@@ -144,10 +144,11 @@ TEST_F(LargeOutput, EveryWriterWritesEveryByte) {
     ASSERT_EQ(back.width, W);
     ASSERT_EQ(back.height, H);
     ASSERT_EQ(back.depth, D);
-    EXPECT_TRUE(grid_bytes(back) == grid_bytes(*grid));
+    EXPECT_EQ(first_difference(grid_bytes(back), grid_bytes(*grid)), "");
     if (e.type == FILE_TYPE_VT) {
-      EXPECT_TRUE(bytes_of(back.types.get(), back.nr_voxels) ==
-                  mapped(bytes_of(grid->types.get(), grid->nr_voxels), low_bits));
+      EXPECT_EQ(first_difference(bytes_of(back.types.get(), back.nr_voxels),
+                                 mapped(bytes_of(grid->types.get(), grid->nr_voxels), low_bits)),
+                "");
     }
   }
 }
@@ -166,7 +167,7 @@ TEST(LargeOutputSchematic, ByteAfterAFullBufferIsKept) {
             "  writing 65460 voxels\n");
   std::string nbt = gunzip(run.bytes);
   ASSERT_EQ(nbt.size(), size_t(124 + 2 * 65460));
-  EXPECT_TRUE(nbt == schematic_nbt(w, h, d, grid_bytes(grid)));
+  EXPECT_EQ(first_difference(nbt, schematic_nbt(w, h, d, grid_bytes(grid))), "");
 }
 
 // The nodes and hexahedra of a mesh, checked against the grid: every element

@@ -108,7 +108,7 @@ TEST(SchematicFormat, ExtentLimitOnEveryAxis) {
       EXPECT_EQ(run.result, 1);
       EXPECT_EQ(run.console,
                 "VoxelFile::write_schematic\n" + dims + "  writing 32767 voxels\n");
-      EXPECT_TRUE(gunzip(run.bytes) == schematic_nbt(w, h, d, grid_bytes(grid)));
+      EXPECT_EQ(first_difference(gunzip(run.bytes), schematic_nbt(w, h, d, grid_bytes(grid))), "");
     }
   }
 }
