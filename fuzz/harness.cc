@@ -93,6 +93,7 @@ void read_input(const uint8_t* data, size_t size, int type) {
   // "#voxel" has no keyword; its file gets the name of a keyword without a
   // reader, which the direct call does not look at.
   int open_type = type < 0 ? FILE_TYPE_VOX : type;
+  // A target reads one type, so its file name is made once.
   static const std::string base = work_directory() + "/input";
   static const std::string path = base + "." + VoxelFile::file_type_names[open_type];
   // A plain write: no stream to set up for every input.
