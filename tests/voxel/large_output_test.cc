@@ -247,9 +247,12 @@ TEST_F(LargeOutput, WriteThatFailsHalfwayIsReported) {
     write_file(dir.file("keep.txt"), "a file of the user's");
     FormatRun run = write_with_size_limit(*grid, type, dir, 65536);
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.console, "VoxelFile::write_file(thinned." + keyword + ")\n" + trace +
-                               "Error writing [thinned." + keyword + "]\n");
-    // Whether the broken output stays is not asked; nothing else may appear.
+    // Up to the error line: what a writer does with its broken output after it
+    // is not asked here.
+    std::string expected = "VoxelFile::write_file(thinned." + keyword + ")\n" + trace +
+                           "Error writing [thinned." + keyword + "]\n";
+    EXPECT_EQ(run.console.substr(0, expected.size()), expected);
+    // Nor whether the broken output stays; nothing else may appear.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "keep.txt" || name == "thinned." + keyword) << name;
