@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sanitizer/allocator_interface.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -41,7 +41,13 @@ void on_free(const volatile void*) {}
 // directory runs after the destructors of function-local statics.
 const std::string& work_directory() {
   static const std::string* dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-fuzz-XXXXXX").string();
+    // Every input is written to a file and read back: on a disk each write
+    // and truncation waits for the device, in memory it costs microseconds.
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::is_directory("/dev/shm", ec)
+                                       ? std::filesystem::path("/dev/shm")
+                                       : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "kestrum-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     atexit([] {
@@ -53,11 +59,12 @@ const std::string& work_directory() {
   return *dir;
 }
 
-// A grid beyond this many voxels is in the data model but takes the
-// instrumented per-voxel loops seconds to fill; the fuzzer skips the rest of
-// such an input. Everything a reader does before it sizes the grid is still
-// run, and checked below.
-constexpr int64_t max_fuzz_voxels = int64_t(1) << 22;
+// A grid beyond this many voxels (16 x 8 x 8) is in the data model, but sizing
+// and filling it costs the instrumented per-voxel loops more than the rest of
+// the read: the fuzzer skips the rest of such an input, and the tests cover
+// the larger grids. Everything a reader does before it sizes the grid is
+// still run, and checked below.
+constexpr int64_t max_fuzz_voxels = int64_t(1) << 10;
 
 struct GridTooLarge {};
 
@@ -83,14 +90,15 @@ void silence_stdout() {
 }
 
 void read_input(const uint8_t* data, size_t size, int type) {
-  std::string base = work_directory() + "/input";
   // "#voxel" has no keyword; its file gets the name of a keyword without a
   // reader, which the direct call does not look at.
   int open_type = type < 0 ? FILE_TYPE_VOX : type;
-  {
-    std::ofstream out(base + "." + VoxelFile::file_type_names[open_type], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  // A target reads one type, so its file name is made once.
+  static const std::string base = work_directory() + "/input";
+  static const std::string path = base + "." + VoxelFile::file_type_names[open_type];
+  // A plain write: no stream to set up for every input.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size) || ::close(fd) != 0) abort();
 
   Voxels grid;
   VoxelFile file(&grid, base);
@@ -102,7 +110,7 @@ void read_input(const uint8_t* data, size_t size, int type) {
       if (type < 0) {
         file.read_voxel();
       } else {
-        file.read_filespec(base + "." + VoxelFile::file_type_names[type]);
+        file.read_filespec(path);
       }
     }
   } catch (const GridTooLarge&) {

@@ -32,9 +32,6 @@ TEST(ExportFormats, EachKeywordWritesItsFile) {
     std::string trace;  // the writer's own lines
     std::string bytes;  // for the schematic: the NBT after gunzip
   };
-  const auto tag = [](char type, const std::string& name) {
-    return std::string(1, type) + '\0' + char(name.size()) + name;
-  };
   const Case cases[] = {
       {"vtk", "VoxelFile::write_vtk\n",
        "# vtk DataFile Version 3.0\n#" + kComment +
@@ -61,12 +58,7 @@ TEST(ExportFormats, EachKeywordWritesItsFile) {
        "$EndElements\n"},
       {"schematic",
        "VoxelFile::write_schematic\n  width 1, height 1, depth 3\n  writing 3 voxels\n",
-       tag(10, "Schematic") + tag(2, "Width") + std::string("\0\1", 2) + tag(2, "Length") +
-           std::string("\0\1", 2) + tag(2, "Height") + std::string("\0\3", 2) +
-           tag(8, "Materials") + std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") +
-           std::string("\0\0\0\3\1\1\1", 7) + tag(7, "Data") + std::string("\0\0\0\3\0\0\0", 7) +
-           tag(9, "Entities") + std::string("\12\0\0\0\0", 5) + tag(9, "TileEntities") +
-           std::string("\12\0\0\0\0\0", 6)},
+       schematic_nbt(1, 1, 3, "\1\1\1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);
@@ -97,11 +89,11 @@ TEST(ExportFormats, ReadsVtkAndNrrdInput) {
        "SCALARS voxel_data unsigned_char\nLOOKUP_TABLE default\n128 128 128\n",
        "VoxelFile::read_vtk\nd x h x w = [3 x 1 x 1]\nVoxels::init(1, 1, 3, 0)\n"
        "  Voxels::clear\n  done, read 3 voxels\n",
-       "#mosset 1\ndim 3 1 1\ntranslate 0 0 0\nscale 1\ndata\n" + std::string("\1\3", 2)},
+       mosset_header("3 1 1") + std::string("\1\3", 2)},
       {"model.nrrd", "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 1 1 1\nencoding: raw\n\n\1",
        "  type: uchar\n  dimension: 3\n  sizes: 1 1 1\n  encoding: raw\n"
        "Voxels::init(1, 1, 1, 0)\n  Voxels::clear\n  about to read 1 bytes\n",
-       "#mosset 1\ndim 1 1 1\ntranslate 0 0 0\nscale 1\ndata\n" + std::string("\1\1", 2)},
+       mosset_header("1 1 1") + std::string("\1\1", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace {
@@ -16,8 +17,7 @@ std::string runs(std::initializer_list<int> bytes) {
   return s;
 }
 
-const std::string kMosset = "#mosset 1\ndim 4 3 2\ntranslate 0 0 0\nscale 1\ndata\n" +
-                            runs({0, 14, 1, 1, 0, 5, 1, 1, 0, 3});
+const std::string kMosset = mosset_header("4 3 2") + runs({0, 14, 1, 1, 0, 5, 1, 1, 0, 3});
 
 std::string voxel_bytes() {
   std::string bytes(24, '\0');

@@ -17,6 +17,7 @@
 #include "VoxelFile.h"
 #include "Voxels.h"
 #include "file_state.h"
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -39,34 +40,13 @@ std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << 
 
 const std::string too_many = " voxels exceeds the limit of 2147483647 voxels";
 
-std::string mosset(const std::string& dims) {
-  return "#mosset 1\ndim " + dims + "\ntranslate 0 0 0\nscale 1\ndata\n";
-}
+// Short names for the table.
+std::string mosset(const std::string& dims) { return mosset_header(dims); }
 std::string vt(const std::string& d, const std::string& h, const std::string& w) {
-  return "#vt\n" + d + "\n" + h + "\n" + w + "\n";
+  return vt_header(d, h, w);
 }
 std::string voxel(const std::string& dims) {
   return "#voxel\nbbox [0,1][0,1][0,1]\ndim [" + dims + "]\ntype solid\n";
-}
-
-void put16(std::string& s, size_t at, unsigned v, bool big) {
-  s[at + (big ? 0 : 1)] = static_cast<char>(v >> 8);
-  s[at + (big ? 1 : 0)] = static_cast<char>(v & 0xFF);
-}
-void put_little32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-// A mira header of the given extents, header size and data offset, without
-// the axis arrays.
-std::string mira_header(unsigned d, unsigned w, unsigned h, uint32_t header_size, uint32_t offset) {
-  std::string s(256, '\0');
-  s.replace(0, 6, "VOXEL\x1a");
-  put16(s, 8, d, true);
-  put16(s, 10, w, true);
-  put16(s, 12, h, true);
-  put_little32(s, 16, header_size);
-  put_little32(s, 20, offset);
-  return s;
 }
 
 std::string vtk(const std::string& keywords, const std::string& values,
@@ -337,24 +317,9 @@ class HostileInput : public testing::TestWithParam<HostileCase> {
   // The read as the driver does it (without type values), or read_voxel
   // called directly for "#voxel".
   int read_through_library(std::string* output) {
-    const HostileCase& c = GetParam();
-    ChangeDir in(dir.path());
-    std::string name = c.input;
-    std::string base = name.substr(0, name.rfind('.'));
-    Voxels grid;
-    VoxelFile file(&grid, base);
-    file.with_types = 0;
-    int result = -1;
-    *output = capture_stdout([&] {
-      if (c.status == -1) {
-        file.open_for_reading(FILE_TYPE_VOX);
-        result = file.input_stream ? file.read_voxel() : 0;
-      } else {
-        file.open_for_reading(VoxelFile::get_file_type(name.substr(name.rfind('.') + 1)));
-        result = file.read_filespec(name);
-      }
-    });
-    return result;
+    FormatRun run = read_as_driver(dir.path(), GetParam().input);
+    *output = run.console;
+    return run.result;
   }
 
   TempDir dir;
@@ -383,9 +348,11 @@ TEST_P(HostileInput, ReaderGivesMessageAndResult) {
   EXPECT_EQ(directory_state(dir.path()), before);
 }
 
-TEST_P(HostileInput, ProgramGivesMessageAndStatus) {
+// The inputs that an extension brings to their reader.
+class HostileProgramInput : public HostileInput {};
+
+TEST_P(HostileProgramInput, ProgramGivesMessageAndStatus) {
   const HostileCase& c = GetParam();
-  if (c.status == -1) GTEST_SKIP() << "no file type reaches this reader from the command line";
   RunResult run = run_kestrum(dir.path(), c.input);
   EXPECT_EQ(run.status, c.status) << run.output;
   expect_line(run.output, c);
@@ -402,10 +369,19 @@ TEST_P(HostileInput, ProgramGivesMessageAndStatus) {
   EXPECT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+std::vector<HostileCase> program_cases() {
+  std::vector<HostileCase> reached;
+  for (const HostileCase& c : cases) {
+    if (c.status != -1) reached.push_back(c);
+  }
+  return reached;
+}
+
+std::string case_name(const testing::TestParamInfo<HostileCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Files, HostileProgramInput, testing::ValuesIn(program_cases()),
+                         case_name);
 
 // A header within the data model whose grid does not fit the address space:
 // Voxels::init reports it in whole millions and ends the process with 1.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format_test_util.h"
 #include "run_text.h"
 #include "test_util.h"
 
@@ -15,9 +16,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::string header(const std::string& dim) {
-  return "#mosset 1\ndim " + dim + "\ntranslate 0 0 0\nscale 1\ndata\n";
-}
+std::string header(const std::string& dim) { return mosset_header(dim); }
 
 // A solid 2x2x2 cube; thinning leaves the voxel at x 1, z 0, y 1 (index 5).
 const std::string cube = header("2 2 2") + std::string("\x01\x08", 2);

@@ -10,14 +10,14 @@
 
 #include "VoxelFile.h"
 #include "file_state.h"
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string cube =
-    std::string("#mosset 1\ndim 3 3 3\ntranslate 0 0 0\nscale 1\ndata\n") + "\x01\x1b";
+const std::string cube = mosset_header("3 3 3") + "\x01\x1b";
 
 class NothingLost : public testing::TestWithParam<std::string> {};
 

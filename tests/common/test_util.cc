@@ -1,9 +1,11 @@
 #include "test_util.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -34,6 +36,23 @@ ChangeDir::ChangeDir(const std::filesystem::path& dir) : saved_(std::filesystem:
 
 ChangeDir::~ChangeDir() { std::filesystem::current_path(saved_); }
 
+FileSizeLimit::FileSizeLimit(long limit) {
+  saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit current;
+  getrlimit(RLIMIT_FSIZE, &current);
+  saved_limit_ = current.rlim_cur;
+  current.rlim_cur = static_cast<rlim_t>(limit);
+  setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit current;
+  getrlimit(RLIMIT_FSIZE, &current);
+  current.rlim_cur = static_cast<rlim_t>(saved_limit_);
+  setrlimit(RLIMIT_FSIZE, &current);
+  std::signal(SIGXFSZ, saved_handler_);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -48,8 +67,10 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 RunResult run_kestrum(const std::filesystem::path& dir, const std::string& args,
                       const std::string& prefix) {
-  std::string command = "cd '" + dir.string() + "' && " + prefix + " '" KESTRUM_BINARY "' " +
-                        args + " 2>&1";
+  // A copy of the suite run elsewhere (as another user, say) names its binary.
+  const char* binary = getenv("KESTRUM_BINARY");
+  std::string command = "cd '" + dir.string() + "' && " + prefix + " '" +
+                        (binary ? binary : KESTRUM_BINARY) + "' " + args + " 2>&1";
   RunResult result{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;

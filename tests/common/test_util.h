@@ -46,6 +46,21 @@ inline constexpr bool under_asan = false;
 inline constexpr bool under_asan = false;
 #endif
 
+// Files may grow to limit bytes only while the object lives, and a write past
+// the limit fails with EFBIG instead of raising SIGXFSZ; the limit and the
+// signal's disposition are inherited by the programs started meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long limit);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long saved_limit_;
+  void (*saved_handler_)(int);
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

@@ -32,34 +32,6 @@ std::string example_voxel_bytes() {
   return bytes;
 }
 
-std::string mira_header(int d, int w, int h, uint32_t header_size, uint32_t data_offset,
-                        int version = 0, char terminator = 0x1A) {
-  std::string header(256, '\0');
-  header.replace(0, 5, "VOXEL");
-  header[5] = terminator;
-  header[6] = static_cast<char>(version & 0xFF);
-  header[7] = static_cast<char>(version >> 8);
-  int extents[3] = {d, w, h};
-  for (int i = 0; i < 3; i++) {
-    header[8 + 2 * i] = static_cast<char>(extents[i] >> 8);
-    header[9 + 2 * i] = static_cast<char>(extents[i] & 0xFF);
-  }
-  for (int i = 0; i < 4; i++) {
-    header[16 + i] = static_cast<char>(header_size >> (8 * i));
-    header[20 + i] = static_cast<char>(data_offset >> (8 * i));
-  }
-  return header;
-}
-
-std::string mira_axis(int n) {
-  std::string axis;
-  for (int k = 0; k < n; k++) {
-    uint64_t bits = std::bit_cast<uint64_t>(k * 0.01);
-    for (int b = 7; b >= 0; b--) axis += static_cast<char>(bits >> (8 * b));
-  }
-  return axis;
-}
-
 std::string example_mira() {
   return mira_header(4, 2, 3, 256, 328) + mira_axis(4) + mira_axis(2) + mira_axis(3) +
          example_voxel_bytes();
@@ -127,16 +99,45 @@ TEST(MiraFormat, WriterBytes) {
   EXPECT_EQ(second.bytes, first.bytes);
 }
 
-TEST(MiraFormat, WriterRefusesExtentsBeyond16Bits) {
-  TempDir dir;
-  std::unique_ptr<Voxels> grid;
-  capture_stdout([&] { grid = std::make_unique<Voxels>(65536, 1, 1, 0); });
-  FileRun run = write_grid(*grid, FILE_TYPE_MIRA, dir);
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.console,
-            "VoxelFile::write_file(thinned.mira)\n"
-            "  error: mira extents are limited to 65535 (d x h x w: 1 x 1 x 65536)\n");
-  EXPECT_EQ(run.bytes, "");
+// Each extent on both sides of the 16-bit field: 65535 is written whole and
+// reads back, 65536 is refused.
+TEST(MiraFormat, ExtentLimitOnEveryAxis) {
+  for (int axis = 0; axis < 3; axis++) {
+    for (int extent : {65535, 65536}) {
+      int e[3] = {1, 1, 1};  // d, w, h
+      e[axis] = extent;
+      const int d = e[0], w = e[1], h = e[2];
+      SCOPED_TRACE("axis " + std::to_string(axis) + ", extent " + std::to_string(extent));
+      TempDir dir;
+      Voxels grid;
+      fill_grid(grid, w, h, d);
+      grid.voxels[grid.nr_voxels - 1] = 1;
+      FileRun run = write_grid(grid, FILE_TYPE_MIRA, dir);
+      if (extent == 65536) {
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.console, "VoxelFile::write_file(thinned.mira)\n"
+                               "  error: mira extents are limited to 65535 (d x h x w: " +
+                                   std::to_string(d) + " x " + std::to_string(h) + " x " +
+                                   std::to_string(w) + ")\n");
+        EXPECT_EQ(run.bytes, "");
+        continue;
+      }
+      EXPECT_EQ(run.result, 1);
+      std::string voxels(65534, '\0');
+      voxels += '\xFF';
+      uint32_t offset = 256 + 8 * (65535 + 2);
+      EXPECT_EQ(first_difference(run.bytes, mira_header(d, w, h, 256, offset) + mira_axis(d) +
+                                                mira_axis(w) + mira_axis(h) + voxels),
+                "");
+      Voxels back;
+      FileRun read = read_grid(back, FILE_TYPE_MIRA, run.bytes, dir);
+      EXPECT_EQ(read.result, 1);
+      EXPECT_EQ(back.width, w);
+      EXPECT_EQ(back.height, h);
+      EXPECT_EQ(back.depth, d);
+      EXPECT_EQ(grid_bytes(back), grid_bytes(grid));
+    }
+  }
 }
 
 TEST(MiraFormat, ReadBack) {

@@ -6,6 +6,7 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace {
@@ -36,19 +37,6 @@ TEST(GridPasses, BorderIsAddedAndRemovedAsDefined) {
   }
 }
 
-// The runs as the format defines them, one voxel at a time.
-std::string plain_runs(const std::vector<unsigned char>& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size();) {
-    size_t c = 1;
-    while (i + c < bytes.size() && c < 255 && bytes[i + c] == bytes[i]) c++;
-    out += static_cast<char>(bytes[i]);
-    out += static_cast<char>(c);
-    i += c;
-  }
-  return out;
-}
-
 TEST(GridPasses, MossetRunsAreTheDefinedRunsAndReadBack) {
   TempDir dir;
   ChangeDir in(dir.path());
@@ -73,7 +61,7 @@ TEST(GridPasses, MossetRunsAreTheDefinedRunsAndReadBack) {
     std::string file = read_file(name + ".mosset");
     size_t data = file.find("data\n");
     ASSERT_NE(data, std::string::npos);
-    EXPECT_EQ(file.substr(data + 5), plain_runs(bytes)) << name;
+    EXPECT_EQ(file.substr(data + 5), plain_runs(std::string(bytes.begin(), bytes.end()))) << name;
     Voxels back;
     capture_stdout([&] {
       VoxelFile input(&back, name);

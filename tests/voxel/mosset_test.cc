@@ -6,17 +6,12 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
+#include "format_test_util.h"
 #include "test_util.h"
 
 namespace {
 
 const std::string header_1x1x2 = "#mosset 1\ndim 1 1 2\n";
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
 
 struct Read {
   int result;
@@ -39,15 +34,6 @@ Read read_mosset(const std::string& contents, int with_types = 0) {
   });
   r.stream_kept = f.input_stream != nullptr;
   return r;
-}
-
-std::string voxel_bytes(const Voxels& g) {
-  return std::string(reinterpret_cast<const char*>(g.voxels.get()), g.nr_voxels);
-}
-
-std::string init_lines(int w, int h, int d, int types = 0) {
-  return "Voxels::init(" + std::to_string(w) + ", " + std::to_string(h) + ", " + std::to_string(d) +
-         ", " + std::to_string(types) + ")\n  Voxels::clear\n";
 }
 
 // Writes g through the mosset dispatch; returns the console text, *file the bytes.
@@ -74,7 +60,7 @@ TEST(Mosset, WritesHeaderAndRunsByteForByte) {
   EXPECT_EQ(write_mosset(*g, &file, &result), "Wrote 600 set voxels out of 610, in 8 bytes\n");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(file, "#mosset 1\ndim 1 1 610\ntranslate 0 0 0\nscale 1\ndata\n" +
-                      bytes({1, 255, 1, 255, 1, 90, 0, 10}));
+                      bytes_of({1, 255, 1, 255, 1, 90, 0, 10}));
 
   // Numbers as the stream prints them by default; other bytes are stored unchanged.
   capture_stdout([&] { g->init(2, 3, 1, 0); });
@@ -84,7 +70,7 @@ TEST(Mosset, WritesHeaderAndRunsByteForByte) {
   g->voxels[5] = 255;
   EXPECT_EQ(write_mosset(*g, &file), "Wrote 2 set voxels out of 6, in 6 bytes\n");
   EXPECT_EQ(file, "#mosset 1\ndim 1 3 2\ntranslate 0.5 -0.333333 1e+06\nscale 1e-05\ndata\n" +
-                      bytes({7, 1, 0, 4, 255, 1}));
+                      bytes_of({7, 1, 0, 4, 255, 1}));
 
   capture_stdout([&] { g->init(0, 0, 0, 0); });
   EXPECT_EQ(write_mosset(*g, &file), "Wrote 0 set voxels out of 0, in 0 bytes\n");
@@ -103,7 +89,7 @@ TEST(Mosset, RoundTrip) {
   ASSERT_EQ(r.result, 1);
   EXPECT_EQ(r.out.substr(0, r.out.find("  read ")),
             "reading mosset version 1\n" + init_lines(5, 4, 3, 1));
-  EXPECT_EQ(voxel_bytes(*r.grid), voxel_bytes(*g));
+  EXPECT_EQ(grid_bytes(*r.grid), grid_bytes(*g));
   EXPECT_EQ(r.grid->translate, Vector(1.23457, -2, 0.1));
   EXPECT_EQ(r.grid->scale, 0.666667);
   for (int i = 0; i < g->nr_voxels; i++) EXPECT_EQ(r.grid->types[i], g->voxels[i]) << i;
@@ -118,26 +104,26 @@ TEST(Mosset, HeaderLeniency) {
     Vector translate;
     double scale;
   } cases[] = {
-      {"ordered", header_1x1x2 + "translate 1 2 3\nscale 4\ndata\n" + bytes({1, 2}), "",
-       bytes({1, 1}), Vector(1, 2, 3), 4},
+      {"ordered", header_1x1x2 + "translate 1 2 3\nscale 4\ndata\n" + bytes_of({1, 2}), "",
+       bytes_of({1, 1}), Vector(1, 2, 3), 4},
       {"scale first, an author line, dim split",
-       "#mosset 7\nscale 4\nauthor x y\ntranslate 1 2 3\ndim 1\n1\n 2\ndata\n" + bytes({1, 2}),
-       "  unrecognized keyword [author], skipping\n", bytes({1, 1}), Vector(1, 2, 3), 4},
+       "#mosset 7\nscale 4\nauthor x y\ntranslate 1 2 3\ndim 1\n1\n 2\ndata\n" + bytes_of({1, 2}),
+       "  unrecognized keyword [author], skipping\n", bytes_of({1, 1}), Vector(1, 2, 3), 4},
       {"repeated keywords: the last counts",
-       "#mosset 1\ndim 9 9 9\nscale 2\ndim 1 1 2\nscale 4\ndata\n" + bytes({0, 1, 1, 1}), "",
-       bytes({0, 1}), Vector(0, 0, 0), 4},
-      {"no translate or scale", header_1x1x2 + "data\n" + bytes({1, 1}), "", bytes({1, 0}),
+       "#mosset 1\ndim 9 9 9\nscale 2\ndim 1 1 2\nscale 4\ndata\n" + bytes_of({0, 1, 1, 1}), "",
+       bytes_of({0, 1}), Vector(0, 0, 0), 4},
+      {"no translate or scale", header_1x1x2 + "data\n" + bytes_of({1, 1}), "", bytes_of({1, 0}),
        Vector(0, 0, 0), 1},
-      {"DIM and Data are not keywords", header_1x1x2 + "DIM 5 5 5\nData\ndata\n" + bytes({1, 2}),
+      {"DIM and Data are not keywords", header_1x1x2 + "DIM 5 5 5\nData\ndata\n" + bytes_of({1, 2}),
        "  unrecognized keyword [DIM], skipping\n  unrecognized keyword [Data], skipping\n",
-       bytes({1, 1}), Vector(0, 0, 0), 1},
+       bytes_of({1, 1}), Vector(0, 0, 0), 1},
       {"an unrecognized keyword swallows a data behind it",
-       header_1x1x2 + "note data\ndata\n" + bytes({1, 2}),
-       "  unrecognized keyword [note], skipping\n", bytes({1, 1}), Vector(0, 0, 0), 1},
+       header_1x1x2 + "note data\ndata\n" + bytes_of({1, 2}),
+       "  unrecognized keyword [note], skipping\n", bytes_of({1, 1}), Vector(0, 0, 0), 1},
       {"carriage return: the line feed is the first value byte",
-       header_1x1x2 + "data\r\n" + bytes({1, 0, 1}), "", bytes({10, 0}), Vector(0, 0, 0), 1},
+       header_1x1x2 + "data\r\n" + bytes_of({1, 0, 1}), "", bytes_of({10, 0}), Vector(0, 0, 0), 1},
       {"runs of count 0 change nothing",
-       header_1x1x2 + "data\n" + bytes({1, 0, 0, 1, 5, 0, 1, 1, 9, 0}), "", bytes({0, 1}),
+       header_1x1x2 + "data\n" + bytes_of({1, 0, 0, 1, 5, 0, 1, 1, 9, 0}), "", bytes_of({0, 1}),
        Vector(0, 0, 0), 1},
   };
   for (const Case& c : cases) {
@@ -149,10 +135,11 @@ TEST(Mosset, HeaderLeniency) {
     EXPECT_EQ(r.out, "reading mosset version " + version + "\n" + c.messages + init_lines(2, 1, 1) +
                          "  read " + std::to_string(set) + " voxels\n")
         << c.name;
-    EXPECT_EQ(voxel_bytes(*r.grid), c.voxels) << c.name;
+    EXPECT_EQ(grid_bytes(*r.grid), c.voxels) << c.name;
     EXPECT_EQ(r.grid->translate, c.translate) << c.name;
     EXPECT_EQ(r.grid->scale, c.scale) << c.name;
-    EXPECT_FALSE(r.stream_kept && r.result == 0);
+    // The file is closed, and the stream stays until the VoxelFile closes it.
+    EXPECT_TRUE(r.stream_kept) << c.name;
   }
 }
 
@@ -164,26 +151,26 @@ TEST(Mosset, RunsAgainstTheGridEnd) {
     std::string voxels;
     const char* tail;
   } cases[] = {
-      {"runs cover the grid exactly", bytes({1, 3, 0, 1}), 1, bytes({1, 1, 1, 0}),
+      {"runs cover the grid exactly", bytes_of({1, 3, 0, 1}), 1, bytes_of({1, 1, 1, 0}),
        "  read 3 voxels\n"},
-      {"a run one voxel too long", bytes({1, 3, 0, 2}), 0, bytes({1, 1, 1, 0}), ""},
-      {"the file ends early", bytes({1, 1}), 1, bytes({1, 0, 0, 0}), "  read 1 voxels\n"},
-      {"the file ends inside a pair", bytes({1, 2, 1}), 1, bytes({1, 1, 0, 0}),
+      {"a run one voxel too long", bytes_of({1, 3, 0, 2}), 0, bytes_of({1, 1, 1, 0}), ""},
+      {"the file ends early", bytes_of({1, 1}), 1, bytes_of({1, 0, 0, 0}), "  read 1 voxels\n"},
+      {"the file ends inside a pair", bytes_of({1, 2, 1}), 1, bytes_of({1, 1, 0, 0}),
        "  read 2 voxels\n"},
-      {"nothing after data", "", 1, bytes({0, 0, 0, 0}), "  read 0 voxels\n"},
-      {"bytes behind the last run are not read", bytes({0, 4, 1, 1}), 1, bytes({0, 0, 0, 0}),
+      {"nothing after data", "", 1, bytes_of({0, 0, 0, 0}), "  read 0 voxels\n"},
+      {"bytes behind the last run are not read", bytes_of({0, 4, 1, 1}), 1, bytes_of({0, 0, 0, 0}),
        "  read 0 voxels\n"},
   };
   for (const Case& c : cases) {
     Read r = read_mosset("#mosset 1\ndim 1 2 2\ndata\n" + c.data, 1);
     EXPECT_EQ(r.result, c.result) << c.name;
     EXPECT_EQ(r.out, "reading mosset version 1\n" + init_lines(2, 2, 1, 1) + c.tail) << c.name;
-    EXPECT_EQ(voxel_bytes(*r.grid), c.voxels) << c.name;
+    EXPECT_EQ(grid_bytes(*r.grid), c.voxels) << c.name;
     // set_types runs only after a complete read.
     EXPECT_EQ(r.grid->types[0], c.result == 1 && c.voxels[0] ? 1 : 0) << c.name;
   }
 
-  Read zero = read_mosset("#mosset 1\ndim 0 0 0\ndata\n" + bytes({1, 1}));
+  Read zero = read_mosset("#mosset 1\ndim 0 0 0\ndata\n" + bytes_of({1, 1}));
   EXPECT_EQ(zero.result, 1);
   EXPECT_EQ(zero.out, "reading mosset version 1\n" + init_lines(0, 0, 0) + "  read 0 voxels\n");
 }

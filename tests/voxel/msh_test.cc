@@ -32,6 +32,27 @@ TEST(MshFormat, EmptyGridGivesNoNodesAndNoElements) {
   EXPECT_EQ(run.bytes, kHead + "0\n$EndNodes\n$Elements\n0\n$EndElements\n");
 }
 
+// Width 2, height 4, depth 5: each axis is divided by its own extent.
+TEST(MshFormat, LopsidedGridPlacesEachAxisByItsOwnExtent) {
+  Voxels grid;
+  fill_grid(grid, 2, 4, 5);
+  grid.voxels[grid.get_index(1, 1, 2)] = 1;  // index 13
+  grid.voxels[grid.get_index(4, 0, 3)] = 1;  // index 38
+  FormatRun run = write_grid(grid, FILE_TYPE_MSH, &VoxelFile::write_msh);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.console, "2 voxels\n");
+  EXPECT_EQ(run.bytes, kHead +
+                           "16\n"
+                           "1 0.2 0.5 0.5\n2 0.2 1 0.5\n3 0.2 0.5 0.75\n4 0.2 1 0.75\n"
+                           "5 0.4 0.5 0.5\n6 0.4 1 0.5\n7 0.4 0.5 0.75\n8 0.4 1 0.75\n"
+                           "9 0.8 0 0.75\n10 0.8 0.5 0.75\n11 0.8 0 1\n12 0.8 0.5 1\n"
+                           "13 1 0 0.75\n14 1 0.5 0.75\n15 1 0 1\n16 1 0.5 1\n"
+                           "$EndNodes\n$Elements\n2\n"
+                           "1 5 2 100 200 1 5 6 2 3 7 8 4\n"
+                           "2 5 2 100 200 9 13 14 10 11 15 16 12\n"
+                           "$EndElements\n");
+}
+
 // The count lines and the node and element lines of a mesh file.
 struct Mesh {
   int nodes = -1, elements = -1;

@@ -7,19 +7,8 @@
 
 namespace {
 
-std::string tag(char type, const std::string& name) {
-  return std::string(1, type) + '\0' + char(name.size()) + name;
-}
-
 // The uncompressed NBT of a grid of two voxels along each axis.
-std::string nbt_2x2x2(const std::string& blocks) {
-  return tag(10, "Schematic") + tag(2, "Width") + std::string("\0\2", 2) + tag(2, "Length") +
-         std::string("\0\2", 2) + tag(2, "Height") + std::string("\0\2", 2) + tag(8, "Materials") +
-         std::string("\0\5", 2) + "Alpha" + tag(7, "Blocks") + std::string("\0\0\0\10", 4) +
-         blocks + tag(7, "Data") + std::string("\0\0\0\10", 4) + std::string(8, '\0') +
-         tag(9, "Entities") + std::string("\12\0\0\0\0", 5) + tag(9, "TileEntities") +
-         std::string("\12\0\0\0\0", 5) + std::string(1, '\0');
-}
+std::string nbt_2x2x2(const std::string& blocks) { return schematic_nbt(2, 2, 2, blocks); }
 
 TEST(SchematicFormat, FullCubeGivesTheNbtGzipped) {
   Voxels grid;
@@ -94,18 +83,34 @@ TEST(SchematicFormat, LargeGridKeepsEveryByte) {
   EXPECT_EQ(nbt.substr(76, n), grid_bytes(grid));
 }
 
-TEST(SchematicFormat, RefusesExtentsBeyondTheShortFields) {
-  Voxels grid;
-  fill_grid(grid, 32768, 1, 1);
-  FormatRun run = write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic);
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.console,
-            "VoxelFile::write_schematic\n"
-            "  width 32768, height 1, depth 1\n"
-            "  error: a schematic holds extents up to 32767\n");
-  EXPECT_EQ(run.bytes, "");
-  fill_grid(grid, 32767, 1, 1);
-  EXPECT_EQ(write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic).result, 1);
+// Each extent on both sides of the signed 16-bit field: 32767 is stored,
+// 32768 is refused.
+TEST(SchematicFormat, ExtentLimitOnEveryAxis) {
+  for (int axis = 0; axis < 3; axis++) {
+    for (int extent : {32767, 32768}) {
+      int e[3] = {1, 1, 1};  // width, height, depth
+      e[axis] = extent;
+      const int w = e[0], h = e[1], d = e[2];
+      SCOPED_TRACE("axis " + std::to_string(axis) + ", extent " + std::to_string(extent));
+      Voxels grid;
+      fill_grid(grid, w, h, d);
+      grid.voxels[0] = 1;
+      FormatRun run = write_grid(grid, FILE_TYPE_SCHEMATIC, &VoxelFile::write_schematic);
+      std::string dims = "  width " + std::to_string(w) + ", height " + std::to_string(h) +
+                         ", depth " + std::to_string(d) + "\n";
+      if (extent == 32768) {
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.console, "VoxelFile::write_schematic\n" + dims +
+                                   "  error: a schematic holds extents up to 32767\n");
+        EXPECT_EQ(run.bytes, "");
+        continue;
+      }
+      EXPECT_EQ(run.result, 1);
+      EXPECT_EQ(run.console,
+                "VoxelFile::write_schematic\n" + dims + "  writing 32767 voxels\n");
+      EXPECT_EQ(first_difference(gunzip(run.bytes), schematic_nbt(w, h, d, grid_bytes(grid))), "");
+    }
+  }
 }
 
 TEST(SchematicFormat, NeverWritesThroughAFileOrLinkOfTheUser) {

@@ -163,22 +163,47 @@ TEST(ThinningEngine, DecidesAsTemplateMatchInEveryDirection) {
   }
 }
 
-// Templates outside the engine's assumptions are left to the plain scan.
+// Templates outside the engine's assumptions, one fault at a time, are left
+// to the plain scan.
 TEST(ThinningEngine, LeavesIrregularTemplatesToThePlainScan) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Templates&);
+  };
+  const Case cases[] = {
+      {"a centre that is not black",
+       [](Templates& t) { t.templates[0].cells[13] = CELL_DONT_CARE; }},
+      {"no white face cell",
+       [](Templates& t) {
+         for (int k : {4, 10, 12, 14, 16, 22}) {
+           if (t.templates[1].cells[k] == CELL_WHITE) t.templates[1].cells[k] = CELL_DONT_CARE;
+         }
+       }},
+      {"a cell value outside 0..3", [](Templates& t) { t.templates[2].cells[0] = 7; }},
+      {"more templates than the engine holds",
+       [](Templates& t) {
+         while (t.nr_templates <= ThinningRules::MAX_TEMPLATES) {
+           Template extra = t.templates[t.nr_templates % 7];
+           extra.cells[0] = CELL_DONT_CARE;
+           extra.cells[26] = CELL_DONT_CARE;
+           t.add(extra);
+         }
+       }},
+  };
   auto g = grid_of(make_shape("ball", 13), true);
-  Templates t;
-  t.templates[0].cells[13] = CELL_DONT_CARE;
-  for (int k = 0; k < 27; k++) {
-    if (t.templates[1].cells[k] == CELL_WHITE) t.templates[1].cells[k] = CELL_DONT_CARE;
+  EXPECT_TRUE(ThinningRules(Templates()).regular);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Templates t;
+    c.spoil(t);
+    EXPECT_FALSE(ThinningRules(t).regular);
+    ThinningEngine engine(*g);
+    std::vector<int> plain, fast;
+    palagyi_plain_scan(*g, t, plain);
+    engine.scan(t, fast);
+    EXPECT_EQ(plain, fast);
+    EXPECT_FALSE(plain.empty());
   }
-  t.templates[2].cells[0] = 7;
-  EXPECT_FALSE(ThinningRules(t).regular);
-  ThinningEngine engine(*g);
-  std::vector<int> plain, fast;
-  palagyi_plain_scan(*g, t, plain);
-  engine.scan(t, fast);
-  EXPECT_EQ(plain, fast);
-  EXPECT_FALSE(plain.empty());
 }
 
 // The filter's own run with the engine prints and leaves exactly what it

@@ -169,9 +169,9 @@ TEST(Voxels, NeighbourFunctionsGiveZeroOutsideTheArray) {
     g.get_face_neighbours(2, faces);
     EXPECT_EQ(faces[5], 4);
     g.get_edge_neighbours(13, edges);
-    std::vector<int> want_edges;
-    for (int k = 6; k < 18; k++) want_edges.push_back(13 + g.nb26_offsets[k] + 1);
-    EXPECT_EQ(std::vector<int>(edges, edges + 12), want_edges);
+    // The edges in the order x-z, x-y, z-y, each minus before plus.
+    EXPECT_EQ(std::vector<int>(edges, edges + 12),
+              (std::vector<int>{2, 8, 20, 26, 4, 6, 22, 24, 10, 12, 16, 18}));
     g.get_corner_neighbours(26, corners);
     EXPECT_EQ(std::vector<int>(corners, corners + 8),
               (std::vector<int>{14, 16, 20, 22, 0, 0, 0, 0}));

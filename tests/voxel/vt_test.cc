@@ -21,10 +21,6 @@ std::unique_ptr<Voxels> make_grid(int w, int h, int d, int with_types,
   return grid;
 }
 
-std::string vt_header(int d, int h, int w) {
-  return "#vt\n" + std::to_string(d) + "\n" + std::to_string(h) + "\n" + std::to_string(w) + "\n";
-}
-
 }  // namespace
 
 TEST(VtFormat, WriterRunsAndCounts) {
