@@ -1,6 +1,6 @@
 // Every output type written by the program into a directory whose files
 // cannot grow past 64 KiB: the first buffer reaches the file, a later write
-// fails, and the run says so and ends with status 1.
+// fails, and the run says so, removes what it wrote and ends with status 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,10 +44,8 @@ TEST_P(FailingWrite, ReportsTheErrorAndEndsWithStatusOne) {
       << run.output;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "done");
-  // Whether the broken output stays is not asked; nothing else changes.
-  auto after = directory_state(dir.path());
-  after.erase("thinned." + keyword);
-  EXPECT_EQ(after, before);
+  // The broken output is removed with its temporary files; nothing else changes.
+  EXPECT_EQ(directory_state(dir.path()), before);
 }
 
 std::vector<std::string> written_keywords() {
