@@ -10,9 +10,9 @@
 #include "VoxelFile.h"
 #include "Voxels.h"
 
-const BenchShape bench_shapes[8] = {{"ball", 129},  {"ball", 257},   {"ball", 513},
+const BenchShape bench_shapes[9] = {{"ball", 129},  {"ball", 257},   {"ball", 513},
                                     {"torus", 257}, {"tube", 513},   {"blobs", 257},
-                                    {"hollow_ball", 257}, {"column", 1025}};
+                                    {"hollow_ball", 257}, {"column", 1025}, {"tangle", 257}};
 
 bool take_flag(int* argc, char** argv, const char* flag) {
   bool found = false;

@@ -22,7 +22,7 @@ struct BenchShape {
 
 // The models of the benchmarks: the three balls and the other shapes at 257
 // (the column 1025 long, the tube 513 long).
-extern const BenchShape bench_shapes[8];
+extern const BenchShape bench_shapes[9];
 
 // The grid of a model, with the empty layer around it where asked, as the
 // program thins it.

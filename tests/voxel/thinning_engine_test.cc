@@ -10,6 +10,7 @@
 #include "ThinningEngine.h"
 #include "Voxels.h"
 #include "model_shapes.h"
+#include "plain_scan.h"
 #include "test_util.h"
 
 namespace {
@@ -40,14 +41,12 @@ int expect_same_subiterations(Voxels& g, const std::string& what) {
       plain.clear();
       fast.clear();
       palagyi_plain_scan(g, t, plain);
-      engine.scan(t, fast);
+      engine.subiterate(t, fast);
       if (plain != fast) {
         ADD_FAILURE() << what << ": step " << step << ", position " << p << ": plain lists "
                       << plain.size() << ", engine " << fast.size();
         return step;
       }
-      for (int i : fast) g.voxels[i] = 0;
-      engine.refresh(fast);
       deleting = deleting || !fast.empty();
     }
   }
@@ -176,7 +175,7 @@ TEST(ThinningEngine, LeavesIrregularTemplatesToThePlainScan) {
   ThinningEngine engine(*g);
   std::vector<int> plain, fast;
   palagyi_plain_scan(*g, t, plain);
-  engine.scan(t, fast);
+  engine.subiterate(t, fast);
   EXPECT_EQ(plain, fast);
   EXPECT_FALSE(plain.empty());
 }
