@@ -151,8 +151,7 @@ ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
         if ((key & black) == black && !(key & white)) agree |= uint32_t(1) << t;
         if (key & group) hit |= uint32_t(1) << t;
       }
-      agree_[layer][key] = agree;
-      hit_[layer][key] = hit;
+      lanes_[layer][key] = {agree, hit};
     }
   }
 }
@@ -318,39 +317,34 @@ int ThinningEngine::known_set(const Templates& templates) {
 
 namespace {
 
-// Bit k set where byte k of the 64 holds one of bits.
-inline uint64_t bytes_with(const unsigned char* p, unsigned char bits) {
-#if defined(__SSE2__)
-  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t none = 0;
-  for (int q = 0; q < 4; q++) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-    uint64_t m = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero)));
-    none |= m << (16 * q);
-  }
-  return ~none;
-#else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; k++) mask |= uint64_t((p[k] & bits) != 0) << k;
-  return mask;
-#endif
-}
-
-// Clears the bytes of the 64 at p whose voxel at v does not hold 1.
-inline void keep_ones(unsigned char* p, const unsigned char* v) {
+// Clears the bytes of the 64 at p whose voxel at v does not hold 1; returns
+// the mask of the bytes left that hold one of bits, and in left that of the
+// bytes left that are not 0.
+inline uint64_t keep_ones(unsigned char* p, const unsigned char* v, unsigned char bits,
+                          uint64_t& left) {
+  uint64_t none = 0, empty = 0;
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi8(1);
+  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
+  const __m128i zero = _mm_setzero_si128();
   for (int q = 0; q < 4; q++) {
     __m128i* at = reinterpret_cast<__m128i*>(p + 16 * q);
-    __m128i x = _mm_loadu_si128(at);
-    __m128i ones =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q)), one);
-    _mm_storeu_si128(at, _mm_and_si128(x, ones));
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q));
+    const __m128i x = _mm_and_si128(_mm_loadu_si128(at), _mm_cmpeq_epi8(held, one));
+    _mm_storeu_si128(at, x);
+    none |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero))))
+            << (16 * q);
+    empty |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))) << (16 * q);
   }
 #else
-  for (int k = 0; k < 64; k++) p[k] = v[k] == 1 ? p[k] : 0;
+  for (int k = 0; k < 64; k++) {
+    if (v[k] != 1) p[k] = 0;
+    none |= uint64_t((p[k] & bits) == 0) << k;
+    empty |= uint64_t(p[k] == 0) << k;
+  }
 #endif
+  left = ~empty;
+  return ~none;
 }
 
 }  // namespace
@@ -393,22 +387,23 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
           for (int r = 0; r < 9; r++) __builtin_prefetch(v + later * CHUNK + 32 + row_starts[r]);
         }
       }
-      size_t done = cleared;
-      while (done < deleted.size() && deleted[done] + 2 * reach < base) done++;
-      if (done > cleared) {
+      if (cleared < deleted.size() && deleted[cleared] + 2 * reach < base) {
+        size_t done = cleared;
+        while (done < deleted.size() && deleted[done] + 2 * reach < base) done++;
         clear(deleted, cleared, done, outer_);
         cleared = done;
       }
       unsigned char* p = pending + base;
-      // Only voxels holding 1 can fit; the others lose their bits.
+      // Only voxels holding 1 can fit; the others lose their bits. A chunk
+      // without a voxel left with a bit has nothing to test.
+      uint64_t left_bits, due;
       if (base + CHUNK <= nr) {
-        keep_ones(p, v + base);
+        due = keep_ones(p, v + base, bit, left_bits);
       } else {
-        for (int64_t k = 0; k < CHUNK; k++) p[k] = base + k < nr && v[base + k] == 1 ? p[k] : 0;
+        unsigned char tail[CHUNK] = {};
+        std::memcpy(tail, v + base, size_t(nr - base));
+        due = keep_ones(p, tail, bit, left_bits);
       }
-      uint64_t due = bytes_with(p, bit);
-      // The voxels left with a bit; a chunk without any has nothing to test.
-      uint64_t left_bits = bytes_with(p, 0xFF);
       // Room for every voxel of the chunk, so that the fast loop appends
       // without a test.
       int out[CHUNK];
@@ -440,7 +435,7 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
           left_bits &= ~(uint64_t(left == 0) << k);
         }
       }
-      deleted.insert(deleted.end(), out, out + n);
+      for (int k = 0; k < n; k++) deleted.push_back(out[k]);
       if (!left_bits) listed_[w] &= ~(uint64_t(1) << (chunk % 64));
     }
   }

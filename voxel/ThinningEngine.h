@@ -34,9 +34,10 @@ class ThinningRules {
   }
   // The same where every cell holds 0 or 1, ones the cells that hold 1.
   bool fits_ones(uint32_t ones) const {
-    uint32_t a = ones & 511, b = (ones >> 9) & 511, c = ones >> 18;
-    return (agree_[0][a] & agree_[1][b] & agree_[2][c] & (hit_[0][a] | hit_[1][b] | hit_[2][c])) !=
-           0;
+    const Lanes& a = lanes_[0][ones & 511];
+    const Lanes& b = lanes_[1][(ones >> 9) & 511];
+    const Lanes& c = lanes_[2][ones >> 18];
+    return (a.agree & b.agree & c.agree & (a.hit | b.hit | c.hit)) != 0;
   }
   // The decision on 27 voxel bytes in cell order.
   bool fits_bytes(const unsigned char* neighbourhood) const;
@@ -53,8 +54,11 @@ class ThinningRules {
   // Every template needs one of these face cells white.
   uint32_t faces_ = 0;
   // Bit t of each: template t, for the nine cells of one layer.
-  uint32_t agree_[3][512] = {};
-  uint32_t hit_[3][512] = {};
+  struct Lanes {
+    uint32_t agree = 0;
+    uint32_t hit = 0;
+  };
+  Lanes lanes_[3][512];
 };
 
 // The state of a thinning run on one grid. Only a voxel holding 1 with an
