@@ -43,8 +43,9 @@ void quietly(const std::function<void()>& f);
 void reset_peak_rss();
 int64_t peak_rss();
 
-// Reports like the console and, at the end, the time of every "Plain/..."
-// benchmark divided by that of the "Engine/..." benchmark of the same model.
+// Reports like the console and, at the end, the time of every "Plain/..." and
+// "Skeletonize/..." benchmark divided by that of the "Engine/..." benchmark of
+// the same model.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
