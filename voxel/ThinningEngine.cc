@@ -317,34 +317,33 @@ int ThinningEngine::known_set(const Templates& templates) {
 
 namespace {
 
-// Clears the bytes of the 64 at p whose voxel at v does not hold 1; returns
-// the mask of the bytes left that hold one of bits, and in left that of the
-// bytes left that are not 0.
-inline uint64_t keep_ones(unsigned char* p, const unsigned char* v, unsigned char bits,
-                          uint64_t& left) {
-  uint64_t none = 0, empty = 0;
+// The masks of the 64 voxels from v on that hold 1 and whose bytes at p hold
+// one of bits (the result) or any bit (left). The bits of the other voxels
+// do not count: a voxel that does not hold 1 fits no template.
+inline uint64_t due_ones(const unsigned char* p, const unsigned char* v, unsigned char bits,
+                         uint64_t& left) {
+  uint64_t due = 0, any = 0;
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi8(1);
   const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
   const __m128i zero = _mm_setzero_si128();
   for (int q = 0; q < 4; q++) {
-    __m128i* at = reinterpret_cast<__m128i*>(p + 16 * q);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
     const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q));
-    const __m128i x = _mm_and_si128(_mm_loadu_si128(at), _mm_cmpeq_epi8(held, one));
-    _mm_storeu_si128(at, x);
-    none |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero))))
-            << (16 * q);
-    empty |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))) << (16 * q);
+    const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(held, one)));
+    const uint32_t none = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero)));
+    const uint32_t empty = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+    due |= uint64_t(ones & ~none & 0xFFFFu) << (16 * q);
+    any |= uint64_t(ones & ~empty & 0xFFFFu) << (16 * q);
   }
 #else
   for (int k = 0; k < 64; k++) {
-    if (v[k] != 1) p[k] = 0;
-    none |= uint64_t((p[k] & bits) == 0) << k;
-    empty |= uint64_t(p[k] == 0) << k;
+    due |= uint64_t(v[k] == 1 && (p[k] & bits)) << k;
+    any |= uint64_t(v[k] == 1 && p[k]) << k;
   }
 #endif
-  left = ~empty;
-  return ~none;
+  left = any;
+  return due;
 }
 
 }  // namespace
@@ -379,14 +378,6 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
       const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
       const int64_t base = chunk * CHUNK;
       chunks &= chunks - 1;
-      // The chunk three ahead in this word, on its way into the cache.
-      if (uint64_t ahead = chunks & (chunks - 1); ahead & (ahead - 1)) {
-        const int64_t later = int64_t(64 * w) + std::countr_zero(ahead & (ahead - 1));
-        if (later <= last_fast) {
-          __builtin_prefetch(pending + later * CHUNK);
-          for (int r = 0; r < 9; r++) __builtin_prefetch(v + later * CHUNK + 32 + row_starts[r]);
-        }
-      }
       if (cleared < deleted.size() && deleted[cleared] + 2 * reach < base) {
         size_t done = cleared;
         while (done < deleted.size() && deleted[done] + 2 * reach < base) done++;
@@ -394,15 +385,14 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
         cleared = done;
       }
       unsigned char* p = pending + base;
-      // Only voxels holding 1 can fit; the others lose their bits. A chunk
-      // without a voxel left with a bit has nothing to test.
+      // A chunk without a voxel left with a bit has nothing to test.
       uint64_t left_bits, due;
       if (base + CHUNK <= nr) {
-        due = keep_ones(p, v + base, bit, left_bits);
+        due = due_ones(p, v + base, bit, left_bits);
       } else {
         unsigned char tail[CHUNK] = {};
         std::memcpy(tail, v + base, size_t(nr - base));
-        due = keep_ones(p, tail, bit, left_bits);
+        due = due_ones(p, tail, bit, left_bits);
       }
       // Room for every voxel of the chunk, so that the fast loop appends
       // without a test.
