@@ -167,11 +167,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(shape.size >= 513 ? 3 : 5);
-    if (shape.size >= 513 && !slow) continue;
-    benchmark::RegisterBenchmark(("Skeletonize/" + shape.name()).c_str(), skeletonize, shape)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    if (shape.size < 513 || slow) {
+      benchmark::RegisterBenchmark(("Skeletonize/" + shape.name()).c_str(), skeletonize, shape)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(1);
+    }
     if (shape.size >= 513 && shape.shape == "ball" && !slow) continue;
     benchmark::RegisterBenchmark(("Plain/" + shape.name()).c_str(), process, shape,
                                  KESTRUM_PLAIN_BINARY)
