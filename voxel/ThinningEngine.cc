@@ -367,9 +367,8 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
   const int64_t nr = nr_;
   // Chunks up to this one hold no voxel whose block crosses the array's ends.
   const int64_t last_fast = outer_ || !binary_ ? -1 : (int64_t(last_unchecked_) + 1) / CHUNK - 1;
-  // A voxel is cleared once every voxel of its block has been decided, and
-  // the stores around it stay behind the blocks still to be read, while
-  // they are in the cache.
+  // A voxel is cleared as soon as every voxel of its block has been decided,
+  // while the voxels around it are still in the cache.
   const int64_t reach = int64_t(slice_) + width_ + 1;
   size_t cleared = first;
   for (size_t w = 0; w < words_; w++) {
@@ -378,9 +377,9 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
       const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
       const int64_t base = chunk * CHUNK;
       chunks &= chunks - 1;
-      if (cleared < deleted.size() && deleted[cleared] + 2 * reach < base) {
+      if (cleared < deleted.size() && deleted[cleared] + reach < base) {
         size_t done = cleared;
-        while (done < deleted.size() && deleted[done] + 2 * reach < base) done++;
+        while (done < deleted.size() && deleted[done] + reach < base) done++;
         clear(deleted, cleared, done, outer_);
         cleared = done;
       }
