@@ -44,11 +44,6 @@ inline uint32_t load4(const unsigned char* p) {
   return x;
 }
 
-constexpr uint32_t LOW7_4 = 0x7F7F7F7Fu;
-
-// 0x80 in every byte of x that is exactly 0, nothing elsewhere.
-inline uint32_t zero_bytes4(uint32_t x) { return ~(((x & LOW7_4) + LOW7_4) | x | LOW7_4); }
-
 // The masks of the cells holding exactly 1 and exactly 0, byte by byte.
 inline void cell_masks(const unsigned char* nb, uint32_t& ones, uint32_t& zeros) {
   ones = zeros = 0;
