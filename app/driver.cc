@@ -13,6 +13,13 @@ std::string extension;
 std::string filename;
 std::string voxel_filespec;
 std::string filter_type = "palagyi";
+// The run's objects live until the process ends and are never deleted. Only
+// variables that other files could read keep them reachable at exit, once
+// VoxelRef::refs is gone: an optimiser drops stores to a pointer of internal
+// linkage that nothing reads, and a leak checker then reports the objects.
+VoxelFile* input_file = nullptr;
+PalagyiFilter* thinning_filter = nullptr;
+VoxelFile* output_file = nullptr;
 
 const char* const program_version = "0.37";
 const char* const program_build_number = "88";
@@ -25,13 +32,6 @@ const char* const zelt_lib_build_number = "1253";
 const char* const zelt_lib_timestamp = "2021/03/08 10:09:26";
 
 namespace {
-
-// The run's objects live until the process ends and are never deleted; these
-// keep them reachable once VoxelRef::refs has been destroyed at exit, so that a
-// leak checker does not report them.
-VoxelFile* input_file = nullptr;
-PalagyiFilter* thinning_filter = nullptr;
-VoxelFile* output_file = nullptr;
 
 void print_usage() {
   std::cout << std::endl;

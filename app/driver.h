@@ -3,6 +3,8 @@
 
 #include <string>
 
+class PalagyiFilter;
+class VoxelFile;
 class Voxels;
 
 extern int print_version;
@@ -12,6 +14,9 @@ extern std::string extension;
 extern std::string filename;
 extern std::string voxel_filespec;
 extern std::string filter_type;
+extern VoxelFile* input_file;
+extern PalagyiFilter* thinning_filter;
+extern VoxelFile* output_file;
 
 extern const char* const program_version;
 extern const char* const program_build_number;

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,12 +16,19 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, bool exc
     return nullptr;
   }
   if (error) *error = 0;
-  return std::unique_ptr<OutputFile>(new OutputFile(fd));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, path, exclusive));
 }
 
-OutputFile::OutputFile(int fd) : std::ostream(nullptr) {
+OutputFile::OutputFile(int fd, const std::string& path, bool created)
+    : std::ostream(nullptr), path_(path) {
   buffer_.fd = fd;
   rdbuf(&buffer_);
+  struct stat info;
+  if (created && ::fstat(fd, &info) == 0) {
+    created_ = true;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
 }
 
 OutputFile::~OutputFile() { close(); }
@@ -31,6 +39,16 @@ void OutputFile::close() {
   if (::close(buffer_.fd) != 0) ok = false;
   buffer_.fd = -1;
   if (!ok || buffer_.failed) setstate(std::ios::failbit);
+}
+
+void OutputFile::discard() {
+  close();
+  struct stat info;
+  if (created_ && ::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ &&
+      info.st_ino == inode_) {
+    ::unlink(path_.c_str());
+  }
+  created_ = false;
 }
 
 bool OutputFile::Buffer::drain() {

@@ -1,6 +1,8 @@
 #ifndef KESTRUM_VOXEL_OUTPUTFILE_H
 #define KESTRUM_VOXEL_OUTPUTFILE_H
 
+#include <sys/types.h>
+
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -23,6 +25,11 @@ class OutputFile : public std::ostream {
   // close itself failed. Closing twice does nothing more.
   void close();
   bool is_open() const { return buffer_.fd >= 0; }
+  // Closes the file and, when this object created it (exclusively) and the
+  // name still leads to it, removes it, so that an incomplete file is not
+  // taken for a result. Also after close; a file opened without exclusive
+  // (a device, a file of the caller's) is only closed.
+  void discard();
 
  private:
   class Buffer : public std::streambuf {
@@ -39,8 +46,14 @@ class OutputFile : public std::ostream {
     std::streamsize xsputn(const char* s, std::streamsize n) override;
   };
 
-  explicit OutputFile(int fd);
+  OutputFile(int fd, const std::string& path, bool created);
   Buffer buffer_;
+  std::string path_;
+  bool created_ = false;
+  // The identity of the created file, to tell it from whatever may have
+  // been put under its name since.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 #endif

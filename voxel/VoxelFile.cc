@@ -182,7 +182,12 @@ int VoxelFile::finish_output() {
   output_stream->close();
   if (output_stream->fail()) {
     std::cout << "Error writing [" << filespec << "]" << std::endl;
-    return 0;
+    return discard_output();
   }
   return 1;
+}
+
+int VoxelFile::discard_output() {
+  if (output_stream) output_stream->discard();
+  return 0;
 }

@@ -87,8 +87,13 @@ class VoxelFile : public VoxelRef {
   static int check_dimensions(int64_t width, int64_t height, int64_t depth);
 
   // Shared by the writers: closes the output file and returns 1, or prints
-  // "Error writing [filespec]" and returns 0 when the stream has failed.
+  // "Error writing [filespec]", removes the file and returns 0 when the
+  // stream has failed.
   int finish_output();
+  // Shared by the writers that refuse a grid or fail: after their error line,
+  // closes the output file and removes it when this object created it;
+  // returns 0.
+  int discard_output();
 
   // Run-length voxel data of the mosset, vt and #voxel formats: pairs of
   // (value, count) bytes in index order.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <new>
 
 #include "VoxelRef.h"
@@ -16,11 +17,16 @@ namespace {
   std::exit(1);
 }
 
-// The voxel count for the allocation message of extents that may not fit.
+// The voxel count for the allocation message of extents that may not fit:
+// the whole grid, or the largest 64-bit value where even that overflows.
 int64_t requested_voxels(int64_t width, int64_t height, int64_t depth) {
   if (width < 0 || height < 0 || depth < 0) return 0;
-  int64_t slice = width * height;
-  return slice > MAX_NR_VOXELS ? slice : slice * depth;
+  int64_t slice, count;
+  if (__builtin_mul_overflow(width, height, &slice) ||
+      __builtin_mul_overflow(slice, depth, &count)) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return count;
 }
 
 }  // namespace
@@ -34,6 +40,12 @@ bool fits_data_model(int64_t width, int64_t height, int64_t depth) {
 
 ByteArray Voxels::allocate(int64_t n) {
   return ByteArray(new (std::nothrow) unsigned char[n > 0 ? static_cast<size_t>(n) : 1]);
+}
+
+ByteArray Voxels::allocate_or_exit(int64_t n, const char* what) {
+  ByteArray bytes = allocate(n);
+  if (!bytes) allocation_failure(n, what);
+  return bytes;
 }
 
 Voxels::Voxels() { current_grid = this; }
@@ -66,12 +78,15 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 
   voxels = allocate(nr_voxels);
   if (!voxels) allocation_failure(nr_voxels, " million voxels");
+  voxels_length = nr_voxels;
   voxels_copy.reset();
   types_copy.reset();
   types.reset();
+  voxels_copy_length = types_copy_length = types_length = 0;
   if (with_types) {
     types = allocate(nr_voxels);
     if (!types) allocation_failure(nr_voxels, " million voxel type values");
+    types_length = nr_voxels;
   }
   clear(0);
   init_neighbour_offsets();
@@ -81,7 +96,7 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types) 
 void Voxels::clear(int value) {
   std::cout << "  Voxels::clear" << std::endl;
   if (voxels) std::memset(voxels.get(), static_cast<unsigned char>(value), nr_voxels);
-  if (types) std::memset(types.get(), 0, nr_voxels);
+  if (has_types()) std::memset(types.get(), 0, nr_voxels);
 }
 
 void Voxels::add_border(bool remove) {
@@ -111,7 +126,7 @@ void Voxels::add_border(bool remove) {
   ByteArray* arrays[2] = {&voxels, &types};
   for (ByteArray* array : arrays) {
     // A grid that was never sized still gets its (empty) voxel array.
-    if (!*array && array != &voxels) continue;
+    if (array == &types && !has_types()) continue;
     ByteArray laid = allocate(new_nr);
     if (!laid) {
       allocation_failure(new_nr,
@@ -142,9 +157,11 @@ void Voxels::add_border(bool remove) {
                   int64_t(new_height - z_last - 1) * new_width);
     }
     *array = std::move(laid);
+    (array == &voxels ? voxels_length : types_length) = new_nr;
   }
   voxels_copy.reset();
   types_copy.reset();
+  voxels_copy_length = types_copy_length = 0;
 
   width = static_cast<int>(new_width);
   height = static_cast<int>(new_height);
@@ -168,7 +185,7 @@ void Voxels::get_dimensions(int* w, int* h, int* d) const {
 }
 
 void Voxels::set_types(int value) {
-  if (!types) return;
+  if (!has_types()) return;
   unsigned char v = static_cast<unsigned char>(value);
   for (int i = 0; i < nr_voxels; i++) types[i] = voxels[i] ? v : 0;
 }

@@ -2,6 +2,7 @@
 #define KESTRUM_VOXEL_VOXELS_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 #include "Vector.h"
@@ -48,6 +49,13 @@ class Voxels {
   ByteArray voxels;
   ByteArray voxels_copy;
   ByteArray types_copy;
+  // The element count of each array above, exchanged with its pointer. An
+  // array shorter than nr_voxels (a type array or copy left from other
+  // extents) counts as absent.
+  int voxels_length = 0;
+  int types_length = 0;
+  int voxels_copy_length = 0;
+  int types_copy_length = 0;
   int nb26_offsets[26] = {};
   int nb27_offsets[27] = {};
   int ring_offsets[3][8] = {};
@@ -64,6 +72,9 @@ class Voxels {
   void notify_refs();
   void get_dimensions(int* width, int* height, int* depth) const;
   void set_types(int value = 1);
+  bool has_types() const { return types && types_length >= nr_voxels; }
+  bool has_copy() const { return voxels_copy && voxels_copy_length >= nr_voxels; }
+  bool has_types_copy() const { return types_copy && types_copy_length >= nr_voxels; }
 
   int get_index(int x, int y, int z) const { return x * slice_size + z * width + y; }
   // Coordinates on this grid's own extents: coords = {x, y, z}.
@@ -87,12 +98,95 @@ class Voxels {
   void init_nb27_offsets();
   void init_ring_offsets();
 
+  // Inspection; the neighbour tests count a neighbour outside the grid as empty.
+  int count_neighbours(int index) const;
+  int is_end_point(int index) const;
+  int is_isolated(int index) const;
+  int count_ring(int plane, int index) const;
+  int find_seed() const;
+  void print_count() const;
+  void find_feature_points();
+  void clear_mark_bits();
+
+  // The copy buffer, votes and morphology.
+  void make_copy();
+  void swap_copy();
+  void and_with_copy();
+  void vote(const unsigned char* image, int axis, int direction, int slice);
+  void process_votes();
+  void dilate();
+  void invert();
+  void add_noise(double amount);
+  int sum_rect_z(int z, int x_end, int x_start, int y_start, int y_end) const;
+  int sum_rect_y(int y, int z_end, int z_start, int x_end, int x_start) const;
+  int sum_rect_x(int x, int z_end, int z_start, int y_start, int y_end) const;
+
+  // Resampling and reshaping. crop, expand and downsample change the extents
+  // and the voxel array only: offset tables, references and types are the
+  // caller's to rebuild.
+  int compute_bounding_box();
+  void get_bounding_box(int* min, int* max) const;
+  void print_filled_area();
+  void crop();
+  void expand();
+  void downsample(int threshold);
+  void swap_yz();
+  void swap_xy();
+  void sample_sphere(int radius, unsigned char* image) const;
+
+  // Simple points and internal voxels; the tests count a neighbour outside
+  // the grid as empty.
+  int is_simple(int index) const;
+  int is_removable(int index) const;
+  int count_background_components(int index) const;
+  int count_octant_faces(int octant, int index) const;
+  void mark_all_simple();
+  void remove_internal_voxels();
+  // Simplicity of a 3x3x3 block in cell order: the flood fills over the
+  // adjacency lists, and the same test on bit masks that the grid uses.
+  static int is_simple_by_walk(const unsigned char* cells);
+  static int is_simple_by_mask(const unsigned char* cells);
+
   // Allocates n bytes, or returns null; n must be at least 0.
   static ByteArray allocate(int64_t n);
+  // Allocates n bytes, or reports the failure as init does and ends the process.
+  static ByteArray allocate_or_exit(int64_t n, const char* what);
+
+  // Byte scans for the whole-grid passes: the number of non-zero bytes, and
+  // the position of the first and of the last one (-1 when there is none).
+  static int64_t count_set_bytes(const unsigned char* bytes, int64_t n);
+  static int64_t first_set_byte(const unsigned char* bytes, int64_t n);
+  static int64_t last_set_byte(const unsigned char* bytes, int64_t n);
 
  private:
   void get_nb26_range(int index, int first, int count, unsigned char* values) const;
+  int count_set_neighbours(int index, bool outer) const;
+  int is_simple_at(int index, bool outer) const;
+  // Calls f(index, outer) for every set voxel in index order, where outer
+  // says whether it lies on the outermost layer; no division per voxel.
+  template <class F>
+  void for_each_set_voxel(F f) const {
+    for (int x = 0; x < depth; x++) {
+      for (int z = 0; z < height; z++) {
+        bool outer_row = x == 0 || x == depth - 1 || z == 0 || z == height - 1;
+        int row = x * slice_size + z * width;
+        const unsigned char* line = voxels.get() + row;
+        for (int y = 0; y < width; y++) {
+          if (!line[y]) {
+            int64_t next = first_set_byte(line + y, width - y);
+            if (next < 0) break;
+            y += static_cast<int>(next);
+          }
+          f(row + y, outer_row || y == 0 || y == width - 1);
+        }
+      }
+    }
+  }
 };
+
+// Prints the voxel values, then (where there is a type array) the type values,
+// as rows of one z line each.
+std::ostream& operator<<(std::ostream& out, const Voxels& grid);
 
 // The most recently constructed grid; the free coordinate functions use its extents.
 extern Voxels* current_grid;

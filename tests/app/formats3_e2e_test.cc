@@ -38,12 +38,6 @@ std::string mira_file() {
   return header + axes + voxel_bytes();
 }
 
-// The driver keeps its grid, files and filter until the process ends, on
-// purpose; the leak check of a sanitizer build would count them.
-RunResult run_program(const std::filesystem::path& dir, const std::string& args) {
-  return run_kestrum(dir, args, "ASAN_OPTIONS=detect_leaks=0");
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -69,7 +63,7 @@ TEST(Formats3EndToEnd, WritesEveryFormat) {
   for (const Case& c : cases) {
     TempDir dir;
     write_file(dir.file("model.mosset"), kMosset);
-    RunResult run = run_program(dir.path(), std::string("-t ") + c.keyword + " model.mosset");
+    RunResult run = run_kestrum(dir.path(), std::string("-t ") + c.keyword + " model.mosset");
     EXPECT_EQ(run.status, 0) << c.keyword;
     EXPECT_TRUE(ends_with(run.output,
                           "Voxels::add_border(1)\n  old dimensions (d x h x w): 6 x 5 x 4\n"
@@ -117,13 +111,13 @@ TEST(Formats3EndToEnd, ReadsVtAndMiraInput) {
       std::string name = std::string("model.") + c.keyword;
       if (own_output) {
         write_file(dir.file("model.mosset"), kMosset);
-        ASSERT_EQ(run_program(dir.path(), std::string("-t ") + c.keyword + " model.mosset").status,
+        ASSERT_EQ(run_kestrum(dir.path(), std::string("-t ") + c.keyword + " model.mosset").status,
                   0);
         std::filesystem::rename(dir.file(std::string("thinned.") + c.keyword), dir.file(name));
       } else {
         write_file(dir.file(name), c.input);
       }
-      RunResult run = run_program(dir.path(), name);
+      RunResult run = run_kestrum(dir.path(), name);
       EXPECT_EQ(run.status, 0) << name;
       std::string load = "loading voxel file...\n  filename: [model], extension: [" +
                          std::string(c.keyword) + "]\n" + (own_output ? c.own_load : c.load) +
@@ -155,7 +149,7 @@ TEST(Formats3EndToEnd, BadInputEndsWithStatus1) {
   for (const Case& c : cases) {
     TempDir dir;
     write_file(dir.file(c.name), c.bytes);
-    RunResult run = run_program(dir.path(), c.name);
+    RunResult run = run_kestrum(dir.path(), c.name);
     EXPECT_EQ(run.status, 1) << c.tail;
     EXPECT_TRUE(ends_with(run.output, c.tail)) << c.tail << "\n" << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file("thinned.mosset")));

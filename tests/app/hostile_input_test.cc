@@ -110,6 +110,14 @@ std::string random_word() { return random_bytes().substr(0, 8); }
 
 std::string with(std::string s, const std::string& tail) { return s + tail; }
 
+// Header words up to 1 MiB are read; a message quotes the first 80 bytes.
+const size_t max_word = 1 << 20;
+std::string word_of(size_t n, char c = 'w') { return std::string(n, c); }
+std::string shown(size_t n, char c = 'w') {
+  return n <= 80 ? word_of(n, c) : word_of(80, c) + "...";
+}
+const std::string too_long = "] is longer than 1048576 bytes";
+
 const HostileCase cases[] = {
     // mosset
     {"mosset_empty", "input.mosset", "", "Error: first line reads [] instead of [#mosset]", 0, 1},
@@ -138,6 +146,18 @@ const HostileCase cases[] = {
      0},
     {"mosset_random", "input.mosset", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#mosset]", 0, 1},
+    {"mosset_magic_of_80", "input.mosset", word_of(80) + "\n",
+     "Error: first line reads [" + shown(80) + "] instead of [#mosset]", 0, 1},
+    {"mosset_magic_of_81", "input.mosset", word_of(81) + " 1\n",
+     "Error: first line reads [" + shown(81) + "] instead of [#mosset]", 0, 1},
+    {"mosset_without_blanks", "input.mosset", word_of(3 * max_word),
+     "Error: first line reads [" + shown(3 * max_word) + "] instead of [#mosset]", 0, 1},
+    {"mosset_keyword_of_1_mib", "input.mosset",
+     "#mosset 1\n" + word_of(max_word, 'k') + " x\n" + mosset("2 2 2").substr(10) + "\x01\x08",
+     "  unrecognized keyword [" + shown(max_word, 'k') + "], skipping", 1, 0},
+    {"mosset_keyword_beyond_1_mib", "input.mosset",
+     "#mosset 1\n" + word_of(max_word + 1, 'k') + "\n" + mosset("2 2 2").substr(10),
+     "  error: header word [" + shown(max_word + 1, 'k') + too_long, 0, 1},
 
     // vt
     {"vt_empty", "input.vt", "", "Error: first line reads [] instead of [#vt]", 0, 1},
@@ -164,6 +184,10 @@ const HostileCase cases[] = {
      "  read 0 voxels, 0 types", 1, 0},
     {"vt_random", "input.vt", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#vt]", 0, 1},
+    {"vt_magic_of_81", "input.vt", word_of(81) + "\n2\n2\n2\n",
+     "Error: first line reads [" + shown(81) + "] instead of [#vt]", 0, 1},
+    {"vt_without_blanks", "input.vt", word_of(3 * max_word),
+     "Error: first line reads [" + shown(3 * max_word) + "] instead of [#vt]", 0, 1},
 
     // #voxel, read directly (no extension reaches it)
     {"voxel_empty", "input.vox", "", "Error: first line reads [] instead of [#voxel]", 0, -1},
@@ -181,6 +205,14 @@ const HostileCase cases[] = {
 
     {"voxel_random", "input.vox", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of [#voxel]", 0, -1},
+    {"voxel_magic_of_81", "input.vox", word_of(81),
+     "Error: first line reads [" + shown(81) + "] instead of [#voxel]", 0, -1},
+    {"voxel_type_word_of_1_mib", "input.vox",
+     "#voxel\nbbox [0,1][0,1][0,1]\ndim [2,2,2]\ntype " + word_of(max_word, 't') + "\n\x01\x08",
+     "  read 0 voxels", 1, -1},
+    {"voxel_type_word_beyond_1_mib", "input.vox",
+     "#voxel\nbbox [0,1][0,1][0,1]\ndim [2,2,2]\ntype " + word_of(max_word + 1, 't') + "\n",
+     "  error: header word [" + shown(max_word + 1, 't') + too_long, 0, -1},
 
     // mira; its extents are unsigned 16-bit fields and cannot be negative
     {"mira_empty", "input.mira", "", "  error: the file ends inside its 256-byte header", 0, 1},
@@ -251,6 +283,8 @@ const HostileCase cases[] = {
     // which then runs into the data and up to the end of the file.
     {"nrrd_crlf", "input.nrrd", crlf(nrrd("sizes: 2 2 2\n")) + std::string(8, 1),
      "Error reading [input]", 0, 1},
+    {"nrrd_first_line_of_81", "input.nrrd", word_of(81) + "\nsizes: 2 2 2\n\n",
+     "Error: first line reads [" + shown(81) + "] instead of 'NRRD000<n>'", 0, 1},
     {"nrrd_random", "input.nrrd", random_bytes(),
      "Error: first line reads [" + random_word() + "] instead of 'NRRD000<n>'", 0, 1},
 
@@ -373,18 +407,6 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(cases),
                            return std::string(info.param.name);
                          });
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_asan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool under_asan = true;
-#else
-constexpr bool under_asan = false;
-#endif
-#else
-constexpr bool under_asan = false;
-#endif
-
 // A header within the data model whose grid does not fit the address space:
 // Voxels::init reports it in whole millions and ends the process with 1.
 TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
@@ -400,20 +422,62 @@ TEST(AllocationFailure, ProgramEndsWithMessageAndStatusOne) {
   EXPECT_EQ(directory_state(dir.path()).size(), 1u);
 }
 
-// A grid of no voxels at the limit of an extent: read, but its border
-// layer would leave the data model.
+// Grids of no voxels at the limit of an extent: read, but their border layer
+// would leave the data model. The message counts the whole bordered grid,
+// also where its slice alone is past the limit.
 TEST(AllocationFailure, BorderBeyondDataModelEndsWithMessageAndStatusOne) {
-  TempDir dir;
-  write_file(dir.file("thin.mosset"), mosset("0 0 2147483647"));
-  RunResult run = run_kestrum(dir.path(), "thin.mosset");
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_TRUE(
-      run.output.ends_with("  read 0 voxels\n"
-                           "Voxels::add_border(0)\n"
-                           "  old dimensions (d x h x w): 0 x 0 x 2147483647\n"
-                           "  new dimensions (d x h x w): 2 x 2 x 2147483649\n"
-                           "  Error: could not allocate memory for 4294 million voxels\n"))
-      << run.output;
+  const struct {
+    const char* dims;  // as in the header: d h w
+    const char* old_dims;
+    const char* new_dims;
+    const char* millions;
+  } cases[] = {
+      {"0 0 2147483647", "0 x 0 x 2147483647", "2 x 2 x 2147483649", "8589"},
+      {"0 1 2147483647", "0 x 1 x 2147483647", "2 x 3 x 2147483649", "12884"},
+      {"0 2147483647 1", "0 x 2147483647 x 1", "2 x 2147483649 x 3", "12884"},
+      {"2147483647 0 0", "2147483647 x 0 x 0", "2147483649 x 2 x 2", "8589"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dims);
+    TempDir dir;
+    write_file(dir.file("thin.mosset"), mosset(c.dims));
+    RunResult run = run_kestrum(dir.path(), "thin.mosset");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(run.output.ends_with(std::string("  read 0 voxels\n"
+                                                 "Voxels::add_border(0)\n"
+                                                 "  old dimensions (d x h x w): ") +
+                                     c.old_dims + "\n  new dimensions (d x h x w): " + c.new_dims +
+                                     "\n  Error: could not allocate memory for " + c.millions +
+                                     " million voxels\n"))
+        << run.output;
+    EXPECT_EQ(directory_state(dir.path()).size(), 1u);
+  }
+}
+
+// A renamed binary file has no blank for its first word to end at: the
+// refusal costs little memory, however long the file.
+TEST(HeaderWord, LongFileWithoutBlanksIsRefusedInBoundedMemory) {
+  if (under_asan) GTEST_SKIP() << "the address sanitizer cannot start under ulimit -v";
+  const std::string forty_mib = word_of(40 << 20, 'x');
+  const struct {
+    const char* input;
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"input.mosset", forty_mib,
+       "Error: first line reads [" + shown(81, 'x') + "] instead of [#mosset]"},
+      {"input.vt", forty_mib, "Error: first line reads [" + shown(81, 'x') + "] instead of [#vt]"},
+      {"input.mosset", "#mosset 1\n" + forty_mib,
+       "  error: header word [" + shown(81, 'x') + too_long},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    write_file(dir.file(c.input), c.bytes);
+    RunResult run = run_kestrum(dir.path(), c.input, "ulimit -v 30000;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.output.ends_with("\n" + c.line + "\n\n")) << run.output.substr(0, 1000);
+  }
 }
 
 long address_space_in_use() {

@@ -321,7 +321,7 @@ TEST(Kestrum, Output) {
            "VoxelFile::write_file(thinned.mosset)\nError writing [thinned.mosset]\ndone\n",
        1,
        {},
-       {{"thinned.mosset", ""}},
+       {},
        "trap '' XFSZ; ulimit -f 0;"},
   };
   for (const Case& c : cases) check(c);

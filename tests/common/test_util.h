@@ -32,6 +32,20 @@ class ChangeDir {
   std::filesystem::path saved_;
 };
 
+// Whether this build uses AddressSanitizer: it cannot start under ulimit -v,
+// and valgrind cannot run its binaries.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool under_asan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool under_asan = true;
+#else
+inline constexpr bool under_asan = false;
+#endif
+#else
+inline constexpr bool under_asan = false;
+#endif
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

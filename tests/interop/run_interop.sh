@@ -11,9 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The readers come as Debian packages for the system's Python.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-# kestrum keeps its grid and files until it exits, on purpose: a sanitizer
-# build must not count them as leaks.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 missing() {
   local message="interop $format: missing $1; install it with .ci/install-interop-tools"

@@ -125,7 +125,7 @@ TEST(SchematicFormat, NeverWritesThroughAFileOrLinkOfTheUser) {
   EXPECT_EQ(gunzip(read_file("thinned.schematic")), nbt_2x2x2(std::string(8, '\1')));
 }
 
-TEST(SchematicFormat, FailedCompressionLeavesTheNbtAndNoTemporaryFile) {
+TEST(SchematicFormat, FailedCompressionRemovesItsFilesAndNoOther) {
   TempDir dir;
   ChangeDir here(dir.path());
   // Every name the writer would try for its temporary file is taken.
@@ -140,7 +140,7 @@ TEST(SchematicFormat, FailedCompressionLeavesTheNbtAndNoTemporaryFile) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(console.substr(console.rfind("  writing")),
             "  writing 8 voxels\ngzip compression failed\n");
-  EXPECT_EQ(read_file("thinned.schematic"), nbt_2x2x2(std::string(8, '\1')));
+  EXPECT_FALSE(std::filesystem::exists("thinned.schematic"));
   for (int k = 0; k < 100; k++) EXPECT_EQ(read_file(prefix + std::to_string(k) + ".tmp"), "mine");
 }
 

@@ -187,6 +187,35 @@ TEST(VoxelFile, WriterWhoseStreamFailedReportsIt) {
   EXPECT_EQ(out,
             "Voxels::init(4, 4, 4, 0)\n  Voxels::clear\nVoxelFile::write_file(/dev/full)\n"
             "Error writing [/dev/full]\n");
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// A failed write removes only the file that its own open created.
+TEST(VoxelFile, DiscardRemovesOnlyTheFileItCreated) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  Voxels g;
+  capture_stdout([&] { g.init(1, 1, 65536, 0); });
+  const struct {
+    const char* name;
+    bool replaced;  // another file is put under the output name after the open
+  } cases[] = {{"created", false}, {"replaced", true}};
+  for (const auto& c : cases) {
+    VoxelFile f(&g, c.name);
+    std::string out = capture_stdout([&] {
+      f.open_for_writing(FILE_TYPE_MIRA);
+      if (c.replaced) {
+        fs::rename(f.filespec, "moved");
+        write_file(f.filespec, "a file of someone else");
+      }
+      EXPECT_EQ(f.write_file(), 0);
+    });
+    EXPECT_NE(out.find("  error: mira extents are limited to 65535"), std::string::npos) << out;
+    EXPECT_EQ(fs::exists(f.filespec), c.replaced) << c.name;
+    if (c.replaced) {
+      EXPECT_EQ(read_file(f.filespec), "a file of someone else");
+    }
+  }
 }
 
 TEST(VoxelFile, CheckDimensions) {

@@ -259,11 +259,23 @@ static void init_with_output_on_stderr(int w, int h, int d) {
 }
 
 TEST(VoxelsDeathTest, SizeBeyondTheDataModelEndsWithTheAllocationMessage) {
-  // 1291 cubed is 2,151,685,171 voxels, past 2,147,483,647.
-  EXPECT_EXIT(init_with_output_on_stderr(1291, 1291, 1291), ::testing::ExitedWithCode(1),
-              "^Voxels::init\\(1291, 1291, 1291, 0\\)\n"
-              "  Error: could not allocate memory for 2151 million voxels\n$");
-  EXPECT_EXIT(init_with_output_on_stderr(-1, 2, 2), ::testing::ExitedWithCode(1),
-              "^Voxels::init\\(-1, 2, 2, 0\\)\n"
-              "  Error: could not allocate memory for 0 million voxels\n$");
+  // The count is the whole grid in 64 bits, also where the slice alone is
+  // past the limit, and the largest 64-bit value where even that overflows.
+  const struct {
+    int w, h, d;
+    const char* millions;
+  } cases[] = {
+      {1291, 1291, 1291, "2151"},  // 2,151,685,171 voxels
+      {65536, 65536, 3, "12884"},
+      {2147483647, 3, 3, "19327"},
+      {2147483647, 2147483647, 2147483647, "9223372036854"},
+      {-1, 2, 2, "0"},
+  };
+  for (const auto& c : cases) {
+    std::string trace = "^Voxels::init\\(" + std::to_string(c.w) + ", " + std::to_string(c.h) +
+                        ", " + std::to_string(c.d) + ", 0\\)\n";
+    EXPECT_EXIT(
+        init_with_output_on_stderr(c.w, c.h, c.d), ::testing::ExitedWithCode(1),
+        trace + "  Error: could not allocate memory for " + c.millions + " million voxels\n$");
+  }
 }

@@ -68,6 +68,19 @@ TEST(VtFormat, WriterRunsAndCounts) {
   }
 }
 
+// A grid grown by expand keeps its shorter type array, which then counts as
+// absent: the type section is all 0 and nothing is read past the array.
+TEST(VtFormat, ShortTypeArrayCountsAsAbsent) {
+  TempDir dir;
+  auto grid = make_grid(1, 1, 2, 1, {1, 1}, {4, 4});
+  capture_stdout([&] { grid->expand(); });
+  ASSERT_EQ(grid->nr_voxels, 8);
+  ASSERT_FALSE(grid->has_types());
+  FileRun run = write_grid(*grid, FILE_TYPE_VT, dir);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.bytes.substr(run.bytes.size() - 2), bytes_of({0, 8}));
+}
+
 TEST(VtFormat, ReadBackKeepsVoxelsAndLowTypeBits) {
   std::vector<int> set, types;
   int set_count = 0, zero_types = 0;

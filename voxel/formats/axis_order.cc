@@ -12,8 +12,7 @@ int VoxelFile::write_x_fastest(const unsigned char* map) {
   ByteArray buffer = Voxels::allocate(plane);
   if (!buffer) {
     std::cout << "  error: could not allocate a buffer of " << plane << " bytes" << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   const unsigned char* src = voxels->voxels.get();
   const int64_t slice = voxels->slice_size;

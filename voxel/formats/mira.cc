@@ -49,8 +49,7 @@ int VoxelFile::write_mira() {
   if (w > MIRA_MAX_EXTENT || h > MIRA_MAX_EXTENT || d > MIRA_MAX_EXTENT) {
     std::cout << "  error: mira extents are limited to " << MIRA_MAX_EXTENT << " (d x h x w: " << d
               << " x " << h << " x " << w << ")" << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   unsigned char header[MIRA_HEADER_SIZE] = {};
   std::memcpy(header, "VOXEL", 5);

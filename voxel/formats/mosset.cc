@@ -43,7 +43,7 @@ int VoxelFile::read_mosset() {
       return 0;
     }
     word.clear();
-    in >> word;
+    if (!read_header_word(in, word)) return 0;
     if (word == "data") break;
     if (word == "dim") {
       in >> depth >> height >> width;
@@ -52,7 +52,7 @@ int VoxelFile::read_mosset() {
     } else if (word == "scale") {
       in >> scale;
     } else if (in) {
-      std::cout << "  unrecognized keyword [" << word << "], skipping" << std::endl;
+      std::cout << "  unrecognized keyword [" << quote_word(word) << "], skipping" << std::endl;
       in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
   }

@@ -41,15 +41,13 @@ int VoxelFile::write_msh() {
   if (lattice_size > MAX_NR_VOXELS) {
     std::cout << "  error: a mesh lattice of " << lattice_size
               << " corner points exceeds the limit of " << MAX_NR_VOXELS << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   std::unique_ptr<int[]> lattice(new (std::nothrow) int[lattice_size]);
   if (!lattice) {
     std::cout << "  error: could not allocate a mesh lattice of " << lattice_size
               << " corner points" << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   std::fill(lattice.get(), lattice.get() + lattice_size, -1);
   std::vector<Vector> nodes;

@@ -6,6 +6,7 @@
 
 #include "VoxelFile.h"
 #include "Voxels.h"
+#include "format_helpers.h"
 
 int VoxelFile::write_nrrd() {
   std::cout << "VoxelFile::write_nrrd" << std::endl;
@@ -16,8 +17,7 @@ int VoxelFile::write_nrrd() {
   if (w == 0 || h == 0 || d == 0) {
     std::cout << "  error: an NRRD file cannot hold an extent of 0 (d x h x w: " << d << " x " << h
               << " x " << w << ")" << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   int m = std::max(w, std::max(h, d));
   double step = voxels->scale / m;
@@ -110,7 +110,8 @@ int VoxelFile::read_nrrd() {
   std::string line;
   read_header_line(in, line);
   if (line.compare(0, 7, "NRRD000") != 0) {
-    std::cout << "Error: first line reads [" << line << "] instead of 'NRRD000<n>'" << std::endl;
+    std::cout << "Error: first line reads [" << quote_word(line) << "] instead of 'NRRD000<n>'"
+              << std::endl;
     input_stream->close();
     input_stream.reset();
     return 0;
@@ -134,7 +135,7 @@ int VoxelFile::read_nrrd() {
       bool number = read_integers(value, &dimension, 1) == 1;
       if (!number || dimension != 3) {
         std::cout << "Error: no support for dimension ["
-                  << (number ? std::to_string(dimension) : trimmed(value))
+                  << (number ? std::to_string(dimension) : quote_word(trimmed(value)))
                   << "], only for dimension = 3" << std::endl;
         return 0;
       }
@@ -143,14 +144,15 @@ int VoxelFile::read_nrrd() {
       const char* wanted = name == "type" ? "uchar" : "raw";
       std::string word = first_word(value);
       if (word != wanted) {
-        std::cout << "Error: no support for " << name << " [" << word << "], only for " << name
-                  << " = " << wanted << std::endl;
+        std::cout << "Error: no support for " << name << " [" << quote_word(word) << "], only for "
+                  << name << " = " << wanted << std::endl;
         return 0;
       }
       std::cout << "  " << name << ": " << word << std::endl;
     } else if (name == "sizes") {
       if (read_integers(value, sizes, 3) != 3) {
-        std::cout << "Error: cannot read three sizes from [" << trimmed(value) << "]" << std::endl;
+        std::cout << "Error: cannot read three sizes from [" << quote_word(trimmed(value)) << "]"
+                  << std::endl;
         return 0;
       }
       std::cout << "  sizes: " << sizes[0] << " " << sizes[1] << " " << sizes[2] << std::endl;
@@ -162,7 +164,7 @@ int VoxelFile::read_nrrd() {
       if (!check_dimensions(sizes[0], sizes[1], sizes[2])) return 0;
       have_sizes = true;
     } else {
-      std::cout << "- ignoring parameter [" << name << "]" << std::endl;
+      std::cout << "- ignoring parameter [" << quote_word(name) << "]" << std::endl;
     }
   }
   if (!have_sizes) {

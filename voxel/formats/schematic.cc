@@ -104,8 +104,7 @@ int VoxelFile::write_schematic() {
   // and the file would not describe its own block array.
   if (w > MAX_EXTENT || h > MAX_EXTENT || d > MAX_EXTENT) {
     std::cout << "  error: a schematic holds extents up to " << MAX_EXTENT << std::endl;
-    output_stream->close();
-    return 0;
+    return discard_output();
   }
   std::ostream& out = *output_stream;
   auto named_tag = [&](int type, const char* name) {
@@ -151,12 +150,13 @@ int VoxelFile::write_schematic() {
   if (!finish_output()) return 0;
 
   // The compressed file is built beside the output and moved over it in one
-  // rename; on any failure the uncompressed NBT stays under the output name.
+  // rename; on any failure neither it nor the uncompressed NBT stays, so no
+  // file under the output name looks like a result.
   std::string temporary;
   std::unique_ptr<OutputFile> compressed = create_temporary(filespec, &temporary);
   if (!compressed) {
     std::cout << "gzip compression failed" << std::endl;
-    return 0;
+    return discard_output();
   }
   std::ifstream uncompressed(filespec, std::ios::in | std::ios::binary);
   int result = 0;
@@ -173,7 +173,7 @@ int VoxelFile::write_schematic() {
     }
   }
   uncompressed.close();
-  compressed->close();
-  if (!result) std::remove(temporary.c_str());
-  return result;
+  if (result) return 1;
+  compressed->discard();
+  return discard_output();
 }

@@ -18,7 +18,8 @@ int VoxelFile::write_vt() {
   int64_t voxel_bytes = write_runs(voxels->voxels.get(), n, 0xFF, true, nullptr);
   // A grid without type values still gets its type section, as runs of 0,
   // so that every vt file is complete.
-  int64_t type_bytes = write_runs(voxels->types.get(), n, 0x7F, false, nullptr);
+  const unsigned char* types = voxels->has_types() ? voxels->types.get() : nullptr;
+  int64_t type_bytes = write_runs(types, n, 0x7F, false, nullptr);
   if (!finish_output()) return 0;
   std::cout << "  wrote " << n << " voxels, in " << voxel_bytes << " bytes, types in " << type_bytes
             << " bytes" << std::endl;
@@ -58,11 +59,13 @@ int VoxelFile::read_voxel() {
   // The separators of [x0,x1][y0,y1][z0,z1] and [d,h,w] are not compared.
   char c;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-  in >> word >> c >> x0 >> c >> x1 >> c >> c >> y0 >> c >> y1 >> c >> c >> z0 >> c >> z1 >> c;
+  if (!read_header_word(in, word)) return 0;
+  in >> c >> x0 >> c >> x1 >> c >> c >> y0 >> c >> y1 >> c >> c >> z0 >> c >> z1 >> c;
   long long d = 0, h = 0, w = 0;
-  in >> word >> c >> d >> c >> h >> c >> w >> c;
+  if (!read_header_word(in, word)) return 0;
+  in >> c >> d >> c >> h >> c >> w >> c;
   std::string type;
-  in >> word >> type;
+  if (!read_header_word(in, word) || !read_header_word(in, type)) return 0;
   if (in.fail()) {
     std::cout << "  error reading header" << std::endl;
     return 0;
