@@ -449,12 +449,37 @@ void ThinningEngine::clear(const std::vector<int>& deleted, size_t from, size_t 
     v_[i] = 0;
     pending_[i] = 0;
   }
-  for (size_t k = from; k < to; k++) {
-    int i = deleted[k];
+  for (size_t k = from; k < to;) {
+    const int i = deleted[k];
     if (anywhere || i > last_unchecked_) {
       touch_block_in_grid(i);
-    } else {
+      k++;
+      continue;
+    }
+    // A run of voxels deleted side by side along y marks its blocks together.
+    size_t end = k + 1;
+    while (end < to && deleted[end] == deleted[end - 1] + 1 && deleted[end] <= last_unchecked_) {
+      end++;
+    }
+    if (end - k == 1) {
       touch_block(i);
+    } else {
+      touch_run(i, static_cast<int>(end - k));
+    }
+    k = end;
+  }
+}
+
+// The blocks of the voxels from index on, length of them along y.
+void ThinningEngine::touch_run(int index, int length) {
+  unsigned char* pending = pending_.get();
+  for (int dx = -1; dx <= 1; dx++) {
+    for (int dz = -1; dz <= 1; dz++) {
+      const int at = index + dx * slice_ + dz * width_ - 1;
+      std::memset(pending + at, 0xFF, size_t(length) + 2);
+      for (size_t c = size_t(at) / CHUNK; c <= size_t(at + length + 1) / CHUNK; c++) {
+        listed_[c / 64] |= uint64_t(1) << (c % 64);
+      }
     }
   }
 }

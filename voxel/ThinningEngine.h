@@ -107,6 +107,7 @@ class ThinningEngine {
   int decide_slowly(const ThinningRules& rules, int index) const;
   void clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere);
   void touch_block(int index);
+  void touch_run(int index, int length);
   void touch_block_in_grid(int index);
   void list_chunk(int index, uint64_t any = 1) {
     size_t c = static_cast<size_t>(index) / CHUNK;
