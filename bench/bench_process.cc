@@ -1,6 +1,7 @@
 // The whole process, read, border, thin, unborder and write, as the kestrum
 // binary runs it on a mosset file, against the same program with the plain
-// scan. Each run is a child process, so its peak resident memory is its own.
+// scan and against scikit-image's skeletonize on the same grid. Each run is a
+// child process, so its peak resident memory is its own.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,18 +96,83 @@ void process(benchmark::State& state, BenchShape shape, const char* binary) {
   state.counters["peak_B_per_voxel"] = double(peak) / bordered;
 }
 
+std::string python() {
+  if (const char* chosen = std::getenv("KESTRUM_PYTHON")) return chosen;
+  // Debian's interpreter, which the python3-skimage package serves.
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// scikit-image's skeletonize on the model's grid, timed by the script around
+// the call alone (so without the interpreter's start and the file's read).
+void skeletonize(benchmark::State& state, BenchShape shape) {
+  ShapeModel model = make_shape(shape.shape, shape.size);
+  std::filesystem::path dir = std::filesystem::path(data_dir());
+  std::filesystem::create_directories(dir);
+  std::string raw = (dir / (shape.name() + ".bytes")).string();
+  {
+    std::ofstream out(raw, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(model.bytes.data()),
+              static_cast<std::streamsize>(model.bytes.size()));
+    if (!out) {
+      state.SkipWithError("could not write the model");
+      return;
+    }
+  }
+  std::string log = (dir / "skeletonize.txt").string();
+  std::string interpreter = python();
+  const std::string args[] = {std::to_string(model.depth), std::to_string(model.height),
+                              std::to_string(model.width)};
+  double seconds = 0;
+  int64_t left = -1;
+  for (auto _ : state) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) _exit(127);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execlp(interpreter.c_str(), interpreter.c_str(), KESTRUM_SKELETONIZE_SCRIPT, raw.c_str(),
+             args[0].c_str(), args[1].c_str(), args[2].c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+      state.SkipWithError("could not run the script");
+      return;
+    }
+    std::ifstream text(log);
+    std::string first;
+    std::getline(text, first);
+    std::istringstream line(first);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(line >> seconds >> left)) {
+      std::string why = "scikit-image skeletonize not run (" + interpreter + "): " + first;
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::filesystem::remove(raw);
+  state.counters["left"] = double(left);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --slow adds the plain scan of the 513 ball (minutes), --big the 1025 ball.
+  // --slow adds the plain scan of the 513 ball (minutes) and scikit-image on
+  // the models of 513 and more, --big the 1025 ball.
   bool slow = take_flag(&argc, argv, "--slow");
   bool big = take_flag(&argc, argv, "--big");
   for (const BenchShape& shape : bench_shapes) {
-    benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), process, shape,
-                                 KESTRUM_BINARY)
+    benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), process, shape, KESTRUM_BINARY)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(shape.size >= 513 ? 3 : 5);
+    if (shape.size < 513 || slow) {
+      benchmark::RegisterBenchmark(("Skeletonize/" + shape.name()).c_str(), skeletonize, shape)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(1);
+    }
     if (shape.size >= 513 && shape.shape == "ball" && !slow) continue;
     benchmark::RegisterBenchmark(("Plain/" + shape.name()).c_str(), process, shape,
                                  KESTRUM_PLAIN_BINARY)

@@ -10,9 +10,9 @@
 #include "VoxelFile.h"
 #include "Voxels.h"
 
-const BenchShape bench_shapes[8] = {{"ball", 129},  {"ball", 257},   {"ball", 513},
-                                    {"torus", 257}, {"tube", 513},   {"blobs", 257},
-                                    {"hollow_ball", 257}, {"column", 1025}};
+const BenchShape bench_shapes[9] = {{"ball", 129},        {"ball", 257},    {"ball", 513},
+                                    {"torus", 257},       {"tube", 513},    {"blobs", 257},
+                                    {"hollow_ball", 257}, {"column", 1025}, {"tangle", 257}};
 
 bool take_flag(int* argc, char** argv, const char* flag) {
   bool found = false;
@@ -70,18 +70,24 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
   std::ostream& out = GetOutputStream();
-  bool header = false;
-  for (const auto& [name, plain] : seconds_) {
-    if (name.rfind("Plain/", 0) != 0) continue;
-    std::string rest = name.substr(6);
-    auto engine = seconds_.find("Engine/" + rest);
-    if (engine == seconds_.end() || engine->second <= 0) continue;
-    if (!header) out << "\nplain scan / engine, by wall time:\n";
-    header = true;
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-40s %10.3f s / %8.4f s = %7.1f\n", rest.c_str(), plain,
-                  engine->second, plain / engine->second);
-    out << line;
+  // The references, each over the engine on the same model.
+  const std::pair<const char*, const char*> references[] = {
+      {"Plain/", "plain scan / engine"}, {"Skeletonize/", "scikit-image skeletonize / engine"}};
+  for (const auto& [prefix, title] : references) {
+    bool header = false;
+    const std::string start = prefix;
+    for (const auto& [name, reference] : seconds_) {
+      if (name.rfind(start, 0) != 0) continue;
+      std::string rest = name.substr(start.size());
+      auto engine = seconds_.find("Engine/" + rest);
+      if (engine == seconds_.end() || engine->second <= 0) continue;
+      if (!header) out << "\n" << title << ", by wall time:\n";
+      header = true;
+      char line[160];
+      std::snprintf(line, sizeof line, "  %-40s %10.3f s / %8.4f s = %7.1f\n", rest.c_str(),
+                    reference, engine->second, reference / engine->second);
+      out << line;
+    }
   }
   ConsoleReporter::Finalize();
 }

@@ -22,7 +22,7 @@ struct BenchShape {
 
 // The models of the benchmarks: the three balls and the other shapes at 257
 // (the column 1025 long, the tube 513 long).
-extern const BenchShape bench_shapes[8];
+extern const BenchShape bench_shapes[9];
 
 // The grid of a model, with the empty layer around it where asked, as the
 // program thins it.
@@ -43,8 +43,9 @@ void quietly(const std::function<void()>& f);
 void reset_peak_rss();
 int64_t peak_rss();
 
-// Reports like the console and, at the end, the time of every "Plain/..."
-// benchmark divided by that of the "Engine/..." benchmark of the same model.
+// Reports like the console and, at the end, the time of every "Plain/..." and
+// "Skeletonize/..." benchmark divided by that of the "Engine/..." benchmark of
+// the same model.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "Templates.h"
 #include "VoxelFilter.h"
@@ -41,14 +40,5 @@ class PalagyiFilter : public VoxelFilter {
 
 // The direction each position of a step uses; opposite directions pair up.
 extern const int direction_order[8];
-
-// The neighbourhood of the voxel at x, z, y in cell order, where cells
-// outside the grid count as empty.
-void gather_checked(const Voxels& grid, int x, int z, int y, unsigned char* neighbourhood);
-
-// The plain scan of one subiteration: appends to deleted, in increasing
-// order, every set voxel of the grid whose neighbourhood fits one of the
-// templates. Voxels outside the grid count as empty.
-void palagyi_plain_scan(const Voxels& grid, const Templates& templates, std::vector<int>& deleted);
 
 #endif

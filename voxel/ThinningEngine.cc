@@ -4,20 +4,22 @@
 #include <bit>
 #include <cstring>
 
-#include "PalagyiFilter.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Templates.h"
 #include "Voxels.h"
+#include "plain_scan.h"
 
 namespace {
 
-constexpr uint32_t ALL_CELLS = (uint32_t(1) << 27) - 1;
+constexpr uint32_t ALL_CELLS = ThinningRules::ALL_CELLS;
 constexpr uint32_t CENTRE = uint32_t(1) << 13;
 // The face cells 4 (z-1), 10 (x-1), 12 (y-1), 14 (y+1), 16 (x+1), 22 (z+1).
 constexpr int FACES[6] = {4, 10, 12, 14, 16, 22};
-constexpr uint32_t FACE_CELLS = (1u << 4) | (1u << 10) | (1u << 12) | (1u << 14) | (1u << 16) |
-                                (1u << 22);
-constexpr uint32_t CHECKED = uint32_t(1) << 31;
-constexpr uint32_t INDEX = CHECKED - 1;
+constexpr uint32_t FACE_CELLS =
+    (1u << 4) | (1u << 10) | (1u << 12) | (1u << 14) | (1u << 16) | (1u << 22);
 
 // Three voxel bytes that are 0 or 1, at bits 0, 8 and 16, as three adjacent
 // bits: the multiplier drops copies of b0, b1, b2 at bits 14, 15, 16 and its
@@ -34,6 +36,45 @@ inline uint64_t load8(const unsigned char* p) {
   uint64_t x;
   std::memcpy(&x, p, 8);
   return x;
+}
+
+inline uint32_t load4(const unsigned char* p) {
+  uint32_t x;
+  std::memcpy(&x, p, 4);
+  return x;
+}
+
+// The masks of the cells holding exactly 1 and exactly 0, byte by byte.
+inline void cell_masks(const unsigned char* nb, uint32_t& ones, uint32_t& zeros) {
+  ones = zeros = 0;
+  for (int k = 0; k < 27; k++) {
+    ones |= uint32_t(nb[k] == 1) << k;
+    zeros |= uint32_t(nb[k] == 0) << k;
+  }
+}
+
+// The cell masks of the block whose nine rows of three start at centre +
+// row_starts[r], read a row at a time.
+inline void row_masks(const unsigned char* centre, const int* row_starts, uint32_t& ones,
+                      uint32_t& zeros) {
+  uint32_t other = 0;
+  ones = 0;
+  for (int r = 0; r < 9; r++) {
+    // Four bytes from column 0: the fourth lies beyond the block and is dropped.
+    uint32_t bytes = load4(centre + row_starts[r]);
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
+    bytes &= 0xFFFFFFu;
+    other |= bytes;
+    ones |= row_bits(bytes) << (3 * r);
+  }
+  if (other & 0xFEFEFEu) {
+    // A byte other than 0 and 1 fits neither a white nor a black cell.
+    unsigned char nb[27];
+    for (int r = 0; r < 9; r++) std::memcpy(nb + 3 * r, centre + row_starts[r], 3);
+    cell_masks(nb, ones, zeros);
+    return;
+  }
+  zeros = ~ones & ALL_CELLS;
 }
 
 }  // namespace
@@ -53,11 +94,19 @@ ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
     for (int k = 0; k < 27; k++) {
       uint32_t bit = uint32_t(1) << k;
       switch (cells[k]) {
-        case CELL_WHITE: white |= bit; break;
-        case CELL_BLACK: black |= bit; break;
-        case CELL_DONT_CARE: break;
-        case CELL_AT_LEAST_ONE: group |= bit; break;
-        default: regular = false;
+        case CELL_WHITE:
+          white |= bit;
+          break;
+        case CELL_BLACK:
+          black |= bit;
+          break;
+        case CELL_DONT_CARE:
+          break;
+        case CELL_AT_LEAST_ONE:
+          group |= bit;
+          break;
+        default:
+          regular = false;
       }
     }
     if (!(black & CENTRE) || !(white & FACE_CELLS)) regular = false;
@@ -83,9 +132,26 @@ ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
       faces_ = cells;
     }
   }
+  // Per layer of nine cells and per value of its cells: the templates whose
+  // black and white cells of that layer agree, and those whose group (or,
+  // without one, whose black centre) holds a 1 there. A template fits when
+  // all three layers agree and one of them holds a 1 of its group.
+  for (int layer = 0; layer < 3 && regular; layer++) {
+    for (uint32_t key = 0; key < 512; key++) {
+      uint32_t agree = 0, hit = 0;
+      for (int t = 0; t < n; t++) {
+        uint32_t black = (black_[t] >> (9 * layer)) & 511;
+        uint32_t white = (white_[t] >> (9 * layer)) & 511;
+        uint32_t group = (group_[t] >> (9 * layer)) & 511;
+        if ((key & black) == black && !(key & white)) agree |= uint32_t(1) << t;
+        if (key & group) hit |= uint32_t(1) << t;
+      }
+      lanes_[layer][key] = {agree, hit};
+    }
+  }
 }
 
-bool ThinningRules::fits(uint32_t ones, uint32_t zeros) const {
+bool ThinningRules::fits_other(uint32_t ones, uint32_t zeros) const {
   if (!(zeros & faces_)) return false;
   // No early exit, so that the lanes run side by side.
   uint32_t hit = 0;
@@ -97,46 +163,25 @@ bool ThinningRules::fits(uint32_t ones, uint32_t zeros) const {
 }
 
 bool ThinningRules::fits_bytes(const unsigned char* nb) const {
-  uint32_t ones = 0, zeros = 0;
-  for (int k = 0; k < 27; k++) {
-    ones |= uint32_t(nb[k] == 1) << k;
-    zeros |= uint32_t(nb[k] == 0) << k;
-  }
+  uint32_t ones, zeros;
+  cell_masks(nb, ones, zeros);
   return fits(ones, zeros);
 }
 
 bool ThinningRules::fits_at(const unsigned char* centre, const int* row_starts) const {
-  uint32_t ones = 0, other = 0;
-  for (int r = 0; r < 9; r++) {
-    // Four bytes from column 0: the fourth lies beyond the block and is dropped.
-    uint32_t bytes;
-    std::memcpy(&bytes, centre + row_starts[r], 4);
-    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
-    bytes &= 0xFFFFFFu;
-    other |= bytes;
-    ones |= row_bits(bytes) << (3 * r);
-  }
-  if (other & 0xFEFEFEu) {
-    // A byte other than 0 and 1 fits neither a white nor a black cell.
-    unsigned char nb[27];
-    for (int r = 0; r < 9; r++) std::memcpy(nb + 3 * r, centre + row_starts[r], 3);
-    return fits_bytes(nb);
-  }
-  return fits(ones, ~ones & ALL_CELLS);
+  uint32_t ones, zeros;
+  row_masks(centre, row_starts, ones, zeros);
+  return fits(ones, zeros);
 }
 
 ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   v_ = grid.voxels.get();
   nr_ = grid.nr_voxels;
   width_ = grid.width;
-  height_ = grid.height;
-  depth_ = grid.depth;
   slice_ = grid.slice_size;
   const int w = width_, s = slice_;
   const int faces[6] = {-s, s, -w, w, -1, 1};
   std::memcpy(face_offsets_, faces, sizeof faces);
-  const int sorted[6] = {-s, -w, -1, 1, w, s};
-  std::memcpy(sorted_offsets_, sorted, sizeof sorted);
   // The block as nine rows of three voxels along y, r = 3 * layer + row,
   // each cell numbered 9 * layer + 3 * row + column:
   //
@@ -149,46 +194,63 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
-
-  listed_words_ = (static_cast<size_t>(nr_) + 63) / 64;
-  listed_.reset(new uint64_t[listed_words_ ? listed_words_ : 1]());
-
-  // Rows in index order, so that the candidates come out sorted.
-  for (int x = 0; x < depth_; x++) {
-    for (int z = 0; z < height_; z++) {
-      int row = x * s + z * w;
-      bool edge_row = x == 0 || x == depth_ - 1 || z == 0 || z == height_ - 1;
-      if (edge_row || w < 3) {
-        for (int y = 0; y < w; y++) {
-          if (v_[row + y] == 1) add_setup_candidate(row + y, true);
-        }
-        continue;
-      }
-      if (v_[row] == 1) add_setup_candidate(row, true);
-      scan_interior_row(row, 1, w - 2);
-      if (v_[row + w - 1] == 1) add_setup_candidate(row + w - 1, true);
-    }
+  // Whole chunks, so that the last one is read like the others.
+  chunks_ = (std::max<size_t>(size_t(nr_), 1) + CHUNK - 1) / CHUNK;
+  // One more word, for the chunks of a block that run past the last one.
+  words_ = (chunks_ + 63) / 64 + 1;
+  narrow_ = 2 * int64_t(w) + 3 + CHUNK <= 64 * CHUNK;
+  pending_.reset(static_cast<unsigned char*>(std::calloc(chunks_ * CHUNK, 1)));
+  listed_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
+  if (!pending_ || !listed_) {
+    pending_.reset();
+    return;
   }
-  note_memory();
+  // Where every byte is 0 or 1, a row of the block is read with one load.
+  binary_ = std::all_of(v_, v_ + nr_, [](unsigned char b) { return b <= 1; });
+  add_candidates(0xFF);
 }
 
 ThinningEngine::~ThinningEngine() = default;
 
-void ThinningEngine::add_setup_candidate(int index, bool checked) {
-  mark(index);
-  checked = checked || index > last_unchecked_;
-  candidates_.push_back(static_cast<uint32_t>(index) | (checked ? CHECKED : 0));
+void ThinningEngine::add_candidate(int index, unsigned char bits) {
+  pending_[index] |= bits;
+  list_chunk(index);
 }
 
-// The interior voxels y = first .. last of an interior row that hold 1 and
-// have an empty face neighbour, eight at a time.
-void ThinningEngine::scan_interior_row(int row, int first, int last) {
+// Every voxel holding 1 with an empty face neighbour, or on the outermost
+// layer, where the cells outside count as empty, gets bits.
+void ThinningEngine::add_candidates(unsigned char bits) {
+  const int w = width_, s = slice_;
+  const int depth = grid_.depth, height = grid_.height;
+  auto outer = [&](int i) {
+    if (v_[i] != 1) return;
+    outer_ = true;
+    add_candidate(i, bits);
+  };
+  for (int x = 0; x < depth; x++) {
+    for (int z = 0; z < height; z++) {
+      int row = x * s + z * w;
+      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1 || w < 3) {
+        for (int y = 0; y < w; y++) outer(row + y);
+        continue;
+      }
+      outer(row);
+      scan_interior_row(row, bits);
+      outer(row + w - 1);
+    }
+  }
+}
+
+// The voxels y = 1 .. width - 2 of an interior row that hold 1 and have an
+// empty face neighbour, eight at a time.
+void ThinningEngine::scan_interior_row(int row, unsigned char bits) {
   const unsigned char* c = v_ + row;
   const unsigned char* xm = c - slice_;
   const unsigned char* xp = c + slice_;
   const unsigned char* zm = c - width_;
   const unsigned char* zp = c + width_;
-  int y = first;
+  const int last = width_ - 2;
+  int y = 1;
   if constexpr (std::endian::native == std::endian::little) {
     // The word at y + 1 ends at y + 8, which stays inside the row.
     for (; y + 7 < last; y += 8) {
@@ -203,7 +265,7 @@ void ThinningEngine::scan_interior_row(int row, int first, int last) {
       uint64_t hit = ones & (zero_bytes(l) | zero_bytes(r) | zero_bytes(a) | zero_bytes(b) |
                              zero_bytes(e) | zero_bytes(f));
       while (hit) {
-        add_setup_candidate(row + y + (std::countr_zero(hit) >> 3), false);
+        add_candidate(row + y + (std::countr_zero(hit) >> 3), bits);
         hit &= hit - 1;
       }
     }
@@ -213,92 +275,259 @@ void ThinningEngine::scan_interior_row(int row, int first, int last) {
     if (v_[i] != 1) continue;
     for (int o : face_offsets_) {
       if (v_[i + o] == 0) {
-        add_setup_candidate(i, false);
+        add_candidate(i, bits);
         break;
       }
     }
   }
 }
 
-bool ThinningEngine::fits_checked(const ThinningRules& rules, int index) const {
-  int x = index / slice_;
-  int z = (index % slice_) / width_;
-  unsigned char nb[27];
-  gather_checked(grid_, x, z, index % width_, nb);
-  return rules.fits_bytes(nb);
+int ThinningEngine::known_set(const Templates& templates) {
+  const int n = templates.nr_templates;
+  auto same = [&](const Known& k) {
+    if (int(k.templates.size()) != n) return false;
+    for (int t = 0; t < n; t++) {
+      if (!k.templates[t].equals(templates.templates[t])) return false;
+    }
+    return true;
+  };
+  for (int s = 0; s < nr_known_; s++) {
+    if (same(known_[s])) return s;
+  }
+  auto rules = std::make_unique<ThinningRules>(templates);
+  if (!rules->regular) return -1;
+  int s;
+  if (nr_known_ < SETS) {
+    // A bit never used yet is still set on every candidate.
+    s = nr_known_++;
+  } else {
+    s = next_replaced_;
+    next_replaced_ = (next_replaced_ + 1) % SETS;
+    add_candidates(static_cast<unsigned char>(1u << s));
+  }
+  known_[s].templates.assign(templates.templates.begin(), templates.templates.begin() + n);
+  known_[s].rules = std::move(rules);
+  return s;
 }
 
-void ThinningEngine::scan(const Templates& templates, std::vector<int>& deleted) {
-  ThinningRules rules(templates);
-  last_scan_plain_ = !rules.regular;
-  if (!rules.regular) {
+namespace {
+
+// The masks of the 64 voxels from v on that hold 1 and whose bytes at p hold
+// one of bits (the result) or any bit (left). The bits of the other voxels
+// do not count: a voxel that does not hold 1 fits no template.
+inline uint64_t due_ones(const unsigned char* p, const unsigned char* v, unsigned char bits,
+                         uint64_t& left) {
+  uint64_t due = 0, any = 0;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
+  const __m128i zero = _mm_setzero_si128();
+  for (int q = 0; q < 4; q++) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q));
+    const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(held, one)));
+    const uint32_t none = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero)));
+    const uint32_t empty = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+    due |= uint64_t(ones & ~none & 0xFFFFu) << (16 * q);
+    any |= uint64_t(ones & ~empty & 0xFFFFu) << (16 * q);
+  }
+#else
+  for (int k = 0; k < 64; k++) {
+    due |= uint64_t(v[k] == 1 && (p[k] & bits)) << k;
+    any |= uint64_t(v[k] == 1 && p[k]) << k;
+  }
+#endif
+  left = any;
+  return due;
+}
+
+}  // namespace
+
+void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& deleted) {
+  const size_t first = deleted.size();
+  int s = known_set(templates);
+  if (s < 0) {
     palagyi_plain_scan(grid_, templates, deleted);
+    // These may be voxels anywhere, listed or not.
+    clear(deleted, first, deleted.size(), true);
     return;
   }
-  for (uint32_t slot : candidates_) {
-    int i = static_cast<int>(slot & INDEX);
-    bool fit = (slot & CHECKED) ? fits_checked(rules, i) : rules.fits_at(v_ + i, row_starts_);
-    if (fit) deleted.push_back(i);
+  const ThinningRules& rules = *known_[s].rules;
+  const unsigned char bit = static_cast<unsigned char>(1u << s);
+  // Locals, which the stores into the byte arrays cannot alias.
+  unsigned char* pending = pending_.get();
+  int row_starts[9];
+  std::memcpy(row_starts, row_starts_, sizeof row_starts);
+  const unsigned char* v = v_;
+  const int64_t nr = nr_;
+  // Chunks up to this one hold no voxel whose block crosses the array's ends.
+  const int64_t last_fast = outer_ || !binary_ ? -1 : (int64_t(last_unchecked_) + 1) / CHUNK - 1;
+  // A voxel is cleared as soon as every voxel of its block has been decided,
+  // while the voxels around it are still in the cache.
+  const int64_t reach = int64_t(slice_) + width_ + 1;
+  size_t cleared = first;
+  for (size_t w = 0; w < words_; w++) {
+    uint64_t chunks = listed_[w];
+    while (chunks) {
+      const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
+      const int64_t base = chunk * CHUNK;
+      chunks &= chunks - 1;
+      if (cleared < deleted.size() && deleted[cleared] + reach < base) {
+        size_t done = cleared;
+        while (done < deleted.size() && deleted[done] + reach < base) done++;
+        clear(deleted, cleared, done, outer_);
+        cleared = done;
+      }
+      unsigned char* p = pending + base;
+      // A chunk without a voxel left with a bit has nothing to test.
+      uint64_t left_bits, due;
+      if (base + CHUNK <= nr) {
+        due = due_ones(p, v + base, bit, left_bits);
+      } else {
+        unsigned char tail[CHUNK] = {};
+        std::memcpy(tail, v + base, size_t(nr - base));
+        due = due_ones(p, tail, bit, left_bits);
+      }
+      // Room for every voxel of the chunk, so that the fast loop appends
+      // without a test.
+      int out[CHUNK];
+      int n = 0;
+      if (chunk <= last_fast) {
+        for (; due; due &= due - 1) {
+          const int k = std::countr_zero(due);
+          const int i = static_cast<int>(base + k);
+          uint32_t ones = 0;
+          for (int r = 0; r < 9; r++) ones |= row_bits(load4(v + i + row_starts[r])) << (3 * r);
+          const uint32_t fit = rules.fits_ones(ones) ? 1 : 0;
+          // Without an empty face neighbour no template of any set fits.
+          const uint32_t face = (~ones & FACE_CELLS) ? 1 : 0;
+          out[n] = i;
+          n += fit;
+          const unsigned char keep = static_cast<unsigned char>(0u - (face & (fit ^ 1)));
+          const unsigned char left = p[k] & static_cast<unsigned char>(~bit) & keep;
+          p[k] = left;
+          left_bits &= ~(uint64_t(left == 0) << k);
+        }
+      } else {
+        for (; due; due &= due - 1) {
+          const int k = std::countr_zero(due);
+          const int i = static_cast<int>(base + k);
+          int verdict = decide_slowly(rules, i);
+          if (verdict > 0) out[n++] = i;
+          const unsigned char left = verdict != 0 ? 0 : p[k] & static_cast<unsigned char>(~bit);
+          p[k] = left;
+          left_bits &= ~(uint64_t(left == 0) << k);
+        }
+      }
+      for (int k = 0; k < n; k++) deleted.push_back(out[k]);
+      if (!left_bits) listed_[w] &= ~(uint64_t(1) << (chunk % 64));
+    }
+  }
+  clear(deleted, cleared, deleted.size(), outer_);
+}
+
+// 1 when the voxel fits, 0 when it does not, -1 when it has no empty face
+// neighbour and so fits no template set.
+int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
+  uint32_t ones, zeros;
+  if (outer_ || index > last_unchecked_) {
+    unsigned char nb[27];
+    grid_.get_neighbourhood_in_grid(index, nb);
+    cell_masks(nb, ones, zeros);
+  } else {
+    row_masks(v_ + index, row_starts_, ones, zeros);
+  }
+  if (!(zeros & FACE_CELLS)) return -1;
+  return rules.fits(ones, zeros) ? 1 : 0;
+}
+
+// Clears the voxels deleted[from .. to) and lists the voxels around them for
+// every template set.
+void ThinningEngine::clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere) {
+  for (size_t k = from; k < to; k++) {
+    const int i = deleted[k];
+    v_[i] = 0;
+    pending_[i] = 0;
+  }
+  for (size_t k = from; k < to;) {
+    const int i = deleted[k];
+    if (anywhere || i > last_unchecked_) {
+      touch_block_in_grid(i);
+      k++;
+      continue;
+    }
+    // A run of voxels deleted side by side along y marks its blocks together.
+    size_t end = k + 1;
+    while (end < to && deleted[end] == deleted[end - 1] + 1 && deleted[end] <= last_unchecked_) {
+      end++;
+    }
+    if (end - k == 1) {
+      touch_block(i);
+    } else {
+      touch_run(i, static_cast<int>(end - k));
+    }
+    k = end;
   }
 }
 
-void ThinningEngine::refresh(const std::vector<int>& deleted) {
-  if (deleted.empty()) return;
-  // The face neighbours that have just lost a set neighbour, kept apart by
-  // offset: each part then comes out sorted, as the deleted voxels are. A
-  // neighbour index across the edge of a row or slice lands on the outermost
-  // layer, whose voxels holding 1 were all listed at the start, so only the
-  // ends of the array need a test.
-  for (std::vector<uint32_t>& part : parts_) part.clear();
-  for (int i : deleted) {
-    for (int k = 0; k < 6; k++) {
-      // In 64 bits: beyond the last slice of the largest grid an int overflows.
-      int64_t at = int64_t(i) + sorted_offsets_[k];
-      if (at < 0 || at >= nr_) continue;
-      int n = static_cast<int>(at);
-      if (!listed(n) && v_[n] == 1) {
-        mark(n);
-        parts_[k].push_back(static_cast<uint32_t>(n) | (n > last_unchecked_ ? CHECKED : 0));
+// The blocks of the voxels from index on, length of them along y.
+void ThinningEngine::touch_run(int index, int length) {
+  unsigned char* pending = pending_.get();
+  for (int dx = -1; dx <= 1; dx++) {
+    for (int dz = -1; dz <= 1; dz++) {
+      const int at = index + dx * slice_ + dz * width_ - 1;
+      std::memset(pending + at, 0xFF, size_t(length) + 2);
+      for (size_t c = size_t(at) / CHUNK; c <= size_t(at + length + 1) / CHUNK; c++) {
+        listed_[c / 64] |= uint64_t(1) << (c % 64);
       }
     }
   }
-  auto by_index = [](uint32_t a, uint32_t b) { return (a & INDEX) < (b & INDEX); };
-  auto merge = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                   std::vector<uint32_t>& out) {
-    out.resize(a.size() + b.size());
-    std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), by_index);
-  };
-  merge(parts_[0], parts_[1], fresh_);
-  merge(parts_[2], parts_[3], scratch_);
-  merge(fresh_, scratch_, parts_[0]);
-  merge(parts_[4], parts_[5], scratch_);
-  merge(parts_[0], scratch_, fresh_);
-  // The survivors and the new candidates, in index order; the deleted voxels
-  // are a sorted part of the list, so they are skipped by walking both.
-  merged_.clear();
-  merged_.reserve(candidates_.size() + fresh_.size());
-  size_t f = 0, d = 0;
-  for (uint32_t slot : candidates_) {
-    uint32_t i = slot & INDEX;
-    while (f < fresh_.size() && (fresh_[f] & INDEX) < i) merged_.push_back(fresh_[f++]);
-    if (last_scan_plain_) {
-      if (v_[i] == 0) continue;
-    } else if (d < deleted.size() && static_cast<uint32_t>(deleted[d]) == i) {
-      d++;
-      continue;
-    }
-    merged_.push_back(slot);
-  }
-  while (f < fresh_.size()) merged_.push_back(fresh_[f++]);
-  candidates_.swap(merged_);
-  note_memory();
 }
 
-void ThinningEngine::note_memory() {
-  size_t bytes = listed_words_ * sizeof(uint64_t) +
-                 (candidates_.capacity() + merged_.capacity() + fresh_.capacity() +
-                  scratch_.capacity()) *
-                     sizeof(uint32_t);
-  for (const std::vector<uint32_t>& part : parts_) bytes += part.capacity() * sizeof(uint32_t);
-  peak_bytes_ = std::max(peak_bytes_, bytes);
+// The voxels of the block around a deleted voxel are to be tested again for
+// every set, a row of three at a time.
+void ThinningEngine::touch_block(int index) {
+  // Locals, which the stores into the byte arrays cannot alias.
+  unsigned char* pending = pending_.get();
+  uint64_t* listed = listed_.get();
+  const int w = width_;
+  for (int dx = -1; dx <= 1; dx++) {
+    // The rows z - 1, z and z + 1 of one slice, which lie in a few chunks.
+    // Stores only: the next visit leaves out the voxels that do not hold 1.
+    const int first = index + dx * slice_ - w - 1;
+    const size_t chunk = size_t(first) / CHUNK;
+    uint64_t chunks = 0;
+    for (int dz = 0; dz < 3; dz++) {
+      const int at = first + dz * w;
+      std::memset(pending + at, 0xFF, 3);
+      if (narrow_) {
+        chunks |= (uint64_t(1) << (size_t(at) / CHUNK - chunk)) |
+                  (uint64_t(1) << (size_t(at + 2) / CHUNK - chunk));
+      } else {
+        list_chunk(at);
+        list_chunk(at + 2);
+      }
+    }
+    // The chunks past the end of the first word; shifted in two steps, so
+    // never by 64.
+    listed[chunk / 64] |= chunks << (chunk % 64);
+    listed[chunk / 64 + 1] |= (chunks >> 1) >> (63 - chunk % 64);
+  }
+}
+
+// The same for a voxel on or next to the ends of the array. A neighbour index
+// across the edge of a row or slice is not a neighbour; testing it again is
+// only work.
+void ThinningEngine::touch_block_in_grid(int index) {
+  for (int k = 0; k < 27; k++) {
+    int64_t at = int64_t(index) + grid_.nb27_offsets[k];
+    if (at < 0 || at >= nr_ || v_[at] != 1) continue;
+    pending_[at] = 0xFF;
+    list_chunk(static_cast<int>(at));
+  }
+}
+
+size_t ThinningEngine::memory_bytes() const {
+  if (!pending_) return 0;
+  return chunks_ * CHUNK + words_ * sizeof(uint64_t);
 }

@@ -1,9 +1,13 @@
 #ifndef KESTRUM_VOXEL_THINNINGENGINE_H
 #define KESTRUM_VOXEL_THINNINGENGINE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "Template.h"
 
 class Templates;
 class Voxels;
@@ -14,6 +18,7 @@ class Voxels;
 class ThinningRules {
  public:
   static constexpr int MAX_TEMPLATES = 24;
+  static constexpr uint32_t ALL_CELLS = (uint32_t(1) << 27) - 1;
 
   explicit ThinningRules(const Templates& templates);
 
@@ -24,7 +29,16 @@ class ThinningRules {
   const Templates* templates;
 
   // The decision from the masks of the cells that hold exactly 1 and exactly 0.
-  bool fits(uint32_t ones, uint32_t zeros) const;
+  bool fits(uint32_t ones, uint32_t zeros) const {
+    return (ones | zeros) == ALL_CELLS ? fits_ones(ones) : fits_other(ones, zeros);
+  }
+  // The same where every cell holds 0 or 1, ones the cells that hold 1.
+  bool fits_ones(uint32_t ones) const {
+    const Lanes& a = lanes_[0][ones & 511];
+    const Lanes& b = lanes_[1][(ones >> 9) & 511];
+    const Lanes& c = lanes_[2][ones >> 18];
+    return (a.agree & b.agree & c.agree & (a.hit | b.hit | c.hit)) != 0;
+  }
   // The decision on 27 voxel bytes in cell order.
   bool fits_bytes(const unsigned char* neighbourhood) const;
   // The decision on the voxel at centre, whose nine rows of three cells start
@@ -35,60 +49,93 @@ class ThinningRules {
   alignas(32) uint32_t black_[MAX_TEMPLATES];
   alignas(32) uint32_t white_[MAX_TEMPLATES];
   alignas(32) uint32_t group_[MAX_TEMPLATES];
+  // Where a cell holds neither 0 nor 1.
+  bool fits_other(uint32_t ones, uint32_t zeros) const;
   // Every template needs one of these face cells white.
   uint32_t faces_ = 0;
+  // Bit t of each: template t, for the nine cells of one layer.
+  struct Lanes {
+    uint32_t agree = 0;
+    uint32_t hit = 0;
+  };
+  Lanes lanes_[3][512];
 };
 
-// The state of a thinning run on one grid: the candidates of the next
-// subiteration. Only a voxel holding 1 with an empty face neighbour can fit a
-// template, and such a voxel stays a candidate until it is deleted, so the
-// list only changes around the voxels a subiteration deleted.
+// The state of a thinning run on one grid. Only a voxel holding 1 with an
+// empty face neighbour can fit a template, and its decision for a set of
+// templates can only change when a voxel of its 3x3x3 block is deleted. So
+// every voxel keeps a bit per template set, "to be tested", cleared when it
+// fails that set or when it cannot fit any, and set again, for every set,
+// when a voxel of its block goes. A subiteration visits, in index order, the
+// chunks of 64 voxels that hold such a bit.
 class ThinningEngine {
  public:
+  // The number of template sets whose decisions are remembered at once.
+  static constexpr int SETS = 8;
+
   explicit ThinningEngine(Voxels& grid);
   ~ThinningEngine();
   ThinningEngine(const ThinningEngine&) = delete;
   ThinningEngine& operator=(const ThinningEngine&) = delete;
 
-  // Appends to deleted, in increasing order, every voxel of the grid whose
-  // neighbourhood fits one of the templates: the plain scan's list.
-  void scan(const Templates& templates, std::vector<int>& deleted);
-  // Takes in the voxels of the last scan once they have been cleared: the
-  // list must be that of the last scan.
-  void refresh(const std::vector<int>& deleted);
+  // False when the engine could not allocate its bits: then it must not be used.
+  bool ready() const { return pending_ != nullptr; }
 
-  size_t candidate_count() const { return candidates_.size(); }
-  // The most memory the engine has held, in bytes.
-  size_t peak_bytes() const { return peak_bytes_; }
+  // One subiteration: appends to deleted, in increasing order, every voxel of
+  // the grid whose neighbourhood fits one of the templates (the plain scan's
+  // list) and clears them in the grid.
+  void subiterate(const Templates& templates, std::vector<int>& deleted);
+
+  // The memory the engine holds, in bytes: a byte per voxel and a bit per chunk.
+  size_t memory_bytes() const;
 
  private:
-  bool fits_checked(const ThinningRules& rules, int index) const;
-  void add_setup_candidate(int index, bool checked);
-  bool listed(int index) const { return (listed_[index >> 6] >> (index & 63)) & 1; }
-  void mark(int index) { listed_[index >> 6] |= uint64_t(1) << (index & 63); }
-  void scan_interior_row(int row, int first, int last);
-  void note_memory();
+  static constexpr int CHUNK = 64;
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  // A template set whose decisions the bit of the same index remembers.
+  struct Known {
+    std::vector<Template> templates;
+    std::unique_ptr<ThinningRules> rules;
+  };
+
+  int known_set(const Templates& templates);
+  void add_candidates(unsigned char bits);
+  void scan_interior_row(int row, unsigned char bits);
+  void add_candidate(int index, unsigned char bits);
+  int decide_slowly(const ThinningRules& rules, int index) const;
+  void clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere);
+  void touch_block(int index);
+  void touch_run(int index, int length);
+  void touch_block_in_grid(int index);
+  void list_chunk(int index, uint64_t any = 1) {
+    size_t c = static_cast<size_t>(index) / CHUNK;
+    listed_[c / 64] |= any << (c % 64);
+  }
 
   Voxels& grid_;
   unsigned char* v_;
-  int nr_, width_, height_, depth_, slice_;
+  int nr_, width_, slice_;
   int last_unchecked_;
   int face_offsets_[6];
-  int sorted_offsets_[6];
   int row_starts_[9];
-  // A bit per voxel, set for every candidate that was ever listed.
-  std::unique_ptr<uint64_t[]> listed_;
-  size_t listed_words_ = 0;
-  // Voxel indices in increasing order; CHECKED marks one on the outermost
-  // layer, whose neighbourhood is gathered with bounds tests.
-  std::vector<uint32_t> candidates_;
-  std::vector<uint32_t> merged_;
-  std::vector<uint32_t> fresh_;
-  std::vector<uint32_t> scratch_;
-  std::vector<uint32_t> parts_[6];
-  size_t peak_bytes_ = 0;
-  // The last scan listed voxels that need not be candidates.
-  bool last_scan_plain_ = false;
+  // A voxel holding 1 lies on the outermost layer: neighbourhoods are then
+  // gathered with bounds tests.
+  bool outer_ = false;
+  // One byte per voxel, bit s: to be tested for the template set known_[s].
+  // Zeroed by the allocator, so the pages far from the model stay untouched.
+  std::unique_ptr<unsigned char[], Free> pending_;
+  // Every byte of the grid is 0 or 1.
+  bool binary_ = false;
+  // A bit per chunk of 64 voxels that may hold a pending bit.
+  std::unique_ptr<uint64_t[], Free> listed_;
+  size_t chunks_ = 0, words_ = 0;
+  // The rows of a block in one slice span at most 64 chunks.
+  bool narrow_ = true;
+  Known known_[SETS];
+  int nr_known_ = 0;
+  int next_replaced_ = 0;
 };
 
 #endif

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const shape_names[6] = {"ball", "torus", "tube", "blobs", "hollow_ball", "column"};
+const char* const shape_names[7] = {"ball",        "torus",  "tube",  "blobs",
+                                    "hollow_ball", "column", "tangle"};
 
 int64_t ShapeModel::set_count() const {
   return std::count_if(bytes.begin(), bytes.end(), [](unsigned char b) { return b != 0; });
@@ -56,6 +57,53 @@ struct Random {
     return double(state >> 11) / double(uint64_t(1) << 53);
   }
 };
+
+// Replaces every line of n values along the axis of stride by the sums of
+// the width values centred on each, wrapping around, so the field stays
+// periodic; the lines start at every a * across + b * other.
+void box_pass(std::vector<float>& f, int n, size_t stride, size_t across, size_t other, int width) {
+  int half = width / 2;
+  std::vector<double> line(static_cast<size_t>(n));
+  auto at = [n](int k) { return size_t(((k % n) + n) % n); };
+  for (size_t a = 0; a < size_t(n); a++) {
+    for (size_t b = 0; b < size_t(n); b++) {
+      float* first = f.data() + a * across + b * other;
+      for (int k = 0; k < n; k++) line[size_t(k)] = first[size_t(k) * stride];
+      double sum = 0;
+      for (int k = -half; k <= half; k++) sum += line[at(k)];
+      for (int k = 0; k < n; k++) {
+        first[size_t(k) * stride] = float(sum);
+        sum += line[at(k + half + 1)] - line[at(k - half)];
+      }
+    }
+  }
+}
+
+// White noise smoothed to a width of about size / 14 and cut so that 30 % of
+// the voxels are set: one web of tunnels and handles reaching every side.
+ShapeModel tangle(int size, uint32_t seed) {
+  ShapeModel m = sized(size, size, size);
+  if (m.bytes.empty()) return m;
+  std::vector<float> field(m.bytes.size());
+  Random random(seed);
+  for (float& v : field) v = float(random.next() - 0.5);
+  // Three box passes along each axis come close to a Gaussian: a box of
+  // width w adds (w * w - 1) / 12 to the variance.
+  double sigma = size / 14.0;
+  int width = int(std::lround(std::sqrt(4 * sigma * sigma + 1))) | 1;
+  size_t s = size_t(size);
+  for (int pass = 0; pass < 3; pass++) {
+    box_pass(field, size, 1, s * s, s, width);
+    box_pass(field, size, s, s * s, 1, width);
+    box_pass(field, size, s * s, s, 1, width);
+  }
+  std::vector<float> sorted = field;
+  size_t cut = sorted.size() - sorted.size() * 3 / 10;
+  std::nth_element(sorted.begin(), sorted.begin() + cut, sorted.end());
+  float level = sorted[cut];
+  for (size_t i = 0; i < field.size(); i++) m.bytes[i] = field[i] >= level;
+  return m;
+}
 
 }  // namespace
 
@@ -123,5 +171,6 @@ ShapeModel make_shape(const std::string& name, int size, uint32_t seed) {
     });
     return m;
   }
+  if (name == "tangle") return tangle(size, seed);
   return ShapeModel();
 }

@@ -18,11 +18,12 @@ struct ShapeModel {
 // The shapes of the thinning benchmarks, on a grid of about size voxels a side:
 // "ball" (radius (size - 1) * 25 / 64, so 50 in 129 and 400 in 1025), "torus",
 // "tube" (a pipe along x), "blobs" (smooth random blobs from seed),
-// "hollow_ball" and "column" (4 x 4 voxels across, along z). An unknown name
-// gives an empty model.
+// "hollow_ball", "column" (4 x 4 voxels across, along z) and "tangle" (smoothed
+// noise cut at 30 %: a web of tunnels that reaches every side of the grid). An
+// unknown name gives an empty model.
 ShapeModel make_shape(const std::string& name, int size, uint32_t seed = 1);
 
 // The names above, in that order.
-extern const char* const shape_names[6];
+extern const char* const shape_names[7];
 
 #endif

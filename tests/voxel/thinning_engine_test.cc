@@ -2,6 +2,7 @@
 // subiteration, and the same template decision on single neighbourhoods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "ThinningEngine.h"
 #include "Voxels.h"
 #include "model_shapes.h"
+#include "plain_scan.h"
 #include "test_util.h"
 
 namespace {
@@ -25,31 +27,45 @@ std::unique_ptr<Voxels> grid_of(const ShapeModel& m, bool border) {
 }
 
 // Runs the whole thinning, step by step, with both the engine and the plain
-// scan deciding every subiteration on the same grid; returns the steps run.
-int expect_same_subiterations(Voxels& g, const std::string& what) {
+// scan deciding every subiteration on the same grid, the template sets taken
+// in turn from sets (by default the filter's, in its order); returns the
+// steps run.
+int expect_same_subiterations(Voxels& g, const std::string& what,
+                              std::vector<const Templates*> sets = {},
+                              const Templates* afterwards = nullptr) {
   PalagyiFilter* filter = nullptr;
   capture_stdout([&] { filter = new PalagyiFilter(&g); });
   std::unique_ptr<PalagyiFilter> owned(filter);
+  if (sets.empty()) {
+    for (int p = 0; p < 8; p++) sets.push_back(&filter->templates[direction_order[p]]);
+  }
   ThinningEngine engine(g);
   std::vector<int> plain, fast;
   int step = 0;
   for (bool deleting = true; deleting && step < 200; step++) {
     deleting = false;
-    for (int p = 0; p < 8; p++) {
-      const Templates& t = filter->templates[direction_order[p]];
+    for (size_t p = 0; p < sets.size(); p++) {
+      const Templates& t = *sets[p];
       plain.clear();
       fast.clear();
       palagyi_plain_scan(g, t, plain);
-      engine.scan(t, fast);
+      engine.subiterate(t, fast);
       if (plain != fast) {
         ADD_FAILURE() << what << ": step " << step << ", position " << p << ": plain lists "
                       << plain.size() << ", engine " << fast.size();
         return step;
       }
-      for (int i : fast) g.voxels[i] = 0;
-      engine.refresh(fast);
       deleting = deleting || !fast.empty();
     }
+  }
+  if (afterwards) {
+    // Once nothing goes any more, one more set on the voxels that are left.
+    plain.clear();
+    fast.clear();
+    palagyi_plain_scan(g, *afterwards, plain);
+    engine.subiterate(*afterwards, fast);
+    EXPECT_EQ(plain, fast) << what << ", afterwards";
+    EXPECT_FALSE(plain.empty()) << what << ", afterwards";
   }
   return step;
 }
@@ -59,8 +75,9 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsOnEveryBenchmarkShape) {
     const char* shape;
     int size;
   };
-  const Case cases[] = {{"ball", 17},  {"ball", 33},        {"torus", 26}, {"tube", 30},
-                        {"blobs", 28}, {"hollow_ball", 26}, {"column", 24}};
+  const Case cases[] = {{"ball", 17},        {"ball", 33},   {"torus", 26},
+                        {"tube", 30},        {"tube", 90},   {"blobs", 28},
+                        {"hollow_ball", 26}, {"column", 24}, {"tangle", 36}};
   for (const Case& c : cases) {
     ShapeModel m = make_shape(c.shape, c.size);
     ASSERT_GT(m.set_count(), 0) << c.shape;
@@ -72,6 +89,64 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsOnEveryBenchmarkShape) {
     auto g = grid_of(make_shape("blobs", 20, seed), true);
     expect_same_subiterations(*g, "blobs seed " + std::to_string(seed));
   }
+}
+
+// Without the empty layer the web and a solid box reach every side of the
+// grid: their outermost voxels are decided with the cells outside as empty.
+TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides) {
+  ShapeModel box;
+  box.width = 9;
+  box.height = 6;
+  box.depth = 7;
+  box.bytes.assign(9 * 6 * 7, 1);
+  const std::pair<ShapeModel, std::string> models[] = {
+      {make_shape("tangle", 30), "tangle"},
+      {make_shape("tangle", 21, 4), "tangle seed 4"},
+      {box, "box"}};
+  for (const auto& [model, what] : models) {
+    auto g = grid_of(model, false);
+    EXPECT_GE(expect_same_subiterations(*g, what), 2) << what;
+  }
+}
+
+// More template sets than the engine remembers at once, an irregular set that
+// only the plain scan decides, and sets that come back: every decision as
+// the plain scan's.
+TEST(ThinningEngine, ListsWhatThePlainScanListsForAnyOrderOfTemplateSets) {
+  PalagyiFilter* filter = nullptr;
+  auto probe = grid_of(make_shape("ball", 5), false);
+  capture_stdout([&] { filter = new PalagyiFilter(probe.get()); });
+  std::unique_ptr<PalagyiFilter> owned(filter);
+  // Two sets that differ from every direction's: a template left out, and
+  // an irregular one (a centre that need not be set).
+  Templates fewer = filter->templates[3], irregular = filter->templates[6];
+  fewer.templates.pop_back();
+  fewer.nr_templates--;
+  irregular.templates[0].cells[13] = CELL_DONT_CARE;
+  ASSERT_FALSE(ThinningRules(irregular).regular);
+  const Templates* t = filter->templates;
+  const std::vector<const Templates*> orders[] = {
+      {&t[2], &t[5], &fewer, &t[3], &t[4], &t[1], &t[6], &t[0], &t[7], &t[2]},
+      {&t[0], &t[0], &irregular, &t[7], &t[1], &t[6], &t[2], &t[5], &t[3], &t[4], &fewer},
+  };
+  for (const auto& order : orders) {
+    for (const char* shape : {"tangle", "hollow_ball"}) {
+      auto g = grid_of(make_shape(shape, 24), true);
+      EXPECT_GE(expect_same_subiterations(*g, shape, order), 2) << shape;
+    }
+  }
+  // A new set after the eight directions, once their decisions all hold:
+  // one template that takes every voxel with an empty face neighbour above.
+  Templates eager = filter->templates[0];
+  eager.templates.resize(1);
+  eager.nr_templates = 1;
+  std::fill(std::begin(eager.templates[0].cells), std::end(eager.templates[0].cells),
+            CELL_DONT_CARE);
+  eager.templates[0].cells[13] = CELL_BLACK;
+  eager.templates[0].cells[22] = CELL_WHITE;
+  ASSERT_TRUE(ThinningRules(eager).regular);
+  auto g = grid_of(make_shape("tangle", 24), true);
+  expect_same_subiterations(*g, "tangle, then a ninth set", {}, &eager);
 }
 
 // Random models: noise of several densities, smoothed or not, with bytes
@@ -97,8 +172,7 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsOnRandomModels) {
     }
     auto g = grid_of(m, n % 4 == 3);
     std::ostringstream what;
-    what << "random model " << n << " (" << m.depth << " x " << m.height << " x " << m.width
-         << ")";
+    what << "random model " << n << " (" << m.depth << " x " << m.height << " x " << m.width << ")";
     expect_same_subiterations(*g, what.str());
   }
 }
@@ -107,17 +181,26 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsOnRandomModels) {
 // in and then disturbed, so that both fits and near misses are frequent.
 void random_neighbourhood(std::mt19937& random, const Templates& t, unsigned char* nb) {
   int kind = random() % 4;
-  auto other = [&] { return static_cast<unsigned char>(random() % 3 == 0 ? 255 : 2 + random() % 8); };
+  auto other = [&] {
+    return static_cast<unsigned char>(random() % 3 == 0 ? 255 : 2 + random() % 8);
+  };
   if (kind == 0) {
     for (int k = 0; k < 27; k++) nb[k] = random() % 2;
   } else {
     const unsigned char* cells = t.templates[random() % t.nr_templates].cells;
     for (int k = 0; k < 27; k++) {
       switch (cells[k]) {
-        case CELL_WHITE: nb[k] = 0; break;
-        case CELL_BLACK: nb[k] = 1; break;
-        case CELL_DONT_CARE: nb[k] = random() % 2; break;
-        default: nb[k] = random() % 3 == 0;
+        case CELL_WHITE:
+          nb[k] = 0;
+          break;
+        case CELL_BLACK:
+          nb[k] = 1;
+          break;
+        case CELL_DONT_CARE:
+          nb[k] = random() % 2;
+          break;
+        default:
+          nb[k] = random() % 3 == 0;
       }
     }
     int flips = kind == 1 ? 0 : 1 + random() % 2;
@@ -190,17 +273,18 @@ TEST(ThinningEngine, LeavesIrregularTemplatesToThePlainScan) {
          }
        }},
   };
-  auto g = grid_of(make_shape("ball", 13), true);
   EXPECT_TRUE(ThinningRules(Templates()).regular);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A fresh grid each time: a subiteration deletes what it finds.
+    auto g = grid_of(make_shape("ball", 13), true);
     Templates t;
     c.spoil(t);
     EXPECT_FALSE(ThinningRules(t).regular);
     ThinningEngine engine(*g);
     std::vector<int> plain, fast;
     palagyi_plain_scan(*g, t, plain);
-    engine.scan(t, fast);
+    engine.subiterate(t, fast);
     EXPECT_EQ(plain, fast);
     EXPECT_FALSE(plain.empty());
   }
@@ -217,9 +301,8 @@ TEST(ThinningEngine, FilterRunsAsWithThePlainScan) {
   for (int i = 0; i < 9 * 7 * 8; i++) {
     noisy.bytes.push_back(random() % 5 ? 1 : random() % 2 ? 0 : 3);
   }
-  const std::pair<ShapeModel, bool> models[] = {{make_shape("ball", 21), true},
-                                                {make_shape("torus", 20), true},
-                                                {noisy, false}};
+  const std::pair<ShapeModel, bool> models[] = {
+      {make_shape("ball", 21), true}, {make_shape("torus", 20), true}, {noisy, false}};
   for (const auto& [model, border] : models) {
     std::string output[2], bytes[2];
     for (int plain = 0; plain < 2; plain++) {
