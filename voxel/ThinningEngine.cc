@@ -44,6 +44,24 @@ inline uint32_t load4(const unsigned char* p) {
   return x;
 }
 
+// Sets the n bytes from p on to 0xFF, n at least 2, with overlapping stores
+// where n is small (runs are short, mostly).
+inline void fill_ones(unsigned char* p, int n) {
+  const uint64_t all = ~uint64_t(0);
+  if (n <= 4) {
+    std::memcpy(p, &all, 2);
+    std::memcpy(p + n - 2, &all, 2);
+  } else if (n <= 8) {
+    std::memcpy(p, &all, 4);
+    std::memcpy(p + n - 4, &all, 4);
+  } else if (n <= 16) {
+    std::memcpy(p, &all, 8);
+    std::memcpy(p + n - 8, &all, 8);
+  } else {
+    std::memset(p, 0xFF, size_t(n));
+  }
+}
+
 // The masks of the cells holding exactly 1 and exactly 0, byte by byte.
 inline void cell_masks(const unsigned char* nb, uint32_t& ones, uint32_t& zeros) {
   ones = zeros = 0;
@@ -476,7 +494,7 @@ void ThinningEngine::touch_run(int index, int length) {
   for (int dx = -1; dx <= 1; dx++) {
     for (int dz = -1; dz <= 1; dz++) {
       const int at = index + dx * slice_ + dz * width_ - 1;
-      std::memset(pending + at, 0xFF, size_t(length) + 2);
+      fill_ones(pending + at, length + 2);
       for (size_t c = size_t(at) / CHUNK; c <= size_t(at + length + 1) / CHUNK; c++) {
         listed_[c / 64] |= uint64_t(1) << (c % 64);
       }
