@@ -224,20 +224,23 @@ void Voxels::get_corner_neighbours(int index, unsigned char* values) const {
   get_nb26_range(index, 18, 8, values);
 }
 
-bool Voxels::on_outer_layer(int index) const {
-  int c[3];
+bool Voxels::outer_coords(int index, int* c) const {
   index_to_coords(index, c);
   return c[0] == 0 || c[0] == depth - 1 || c[1] == 0 || c[1] == width - 1 || c[2] == 0 ||
          c[2] == height - 1;
 }
 
+bool Voxels::on_outer_layer(int index) const {
+  int c[3];
+  return outer_coords(index, c);
+}
+
 void Voxels::get_neighbourhood_in_grid(int index, unsigned char* values) const {
-  if (!on_outer_layer(index)) {
+  int c[3];
+  if (!outer_coords(index, c)) {
     get_neighbourhood(index, values);
     return;
   }
-  int c[3];
-  index_to_coords(index, c);
   for (int i = 0; i < 27; i++) {
     int x = c[0] + i / 3 % 3 - 1, y = c[1] + i % 3 - 1, z = c[2] + i / 9 - 1;
     bool inside = x >= 0 && x < depth && y >= 0 && y < width && z >= 0 && z < height;
@@ -246,15 +249,11 @@ void Voxels::get_neighbourhood_in_grid(int index, unsigned char* values) const {
 }
 
 void Voxels::get_face_neighbours_in_grid(int index, unsigned char* values) const {
-  if (!on_outer_layer(index)) {
-    for (int i = 0; i < 6; i++) values[i] = voxels[index + nb26_offsets[i]];
-    return;
-  }
   int c[3];
   index_to_coords(index, c);
   // Faces in table order: x-1, x+1, z-1, z+1, y-1, y+1.
-  const bool inside[6] = {c[0] > 0, c[0]<depth - 1, c[2]> 0, c[2]<height - 1, c[1]> 0,
-                          c[1] < width - 1};
+  const bool inside[6] = {c[0] > 0,          c[0] + 1 < depth, c[2] > 0,
+                          c[2] + 1 < height, c[1] > 0,         c[1] + 1 < width};
   for (int i = 0; i < 6; i++) values[i] = inside[i] ? voxels[index + nb26_offsets[i]] : 0;
 }
 

@@ -84,9 +84,9 @@ class Voxels {
   void get_face_neighbours(int index, unsigned char* values) const;
   void get_edge_neighbours(int index, unsigned char* values) const;
   void get_corner_neighbours(int index, unsigned char* values) const;
-  // The same values, but a neighbour outside the grid counts as empty. Only a
-  // voxel on the outermost layer pays for the coordinate test; elsewhere the
-  // offset tables give the values directly.
+  // The same values, but a neighbour outside the grid counts as empty, by the
+  // voxel's coordinates: only a voxel on the outermost layer has such
+  // neighbours, and the block of any other comes straight from the offsets.
   bool on_outer_layer(int index) const;
   void get_neighbourhood_in_grid(int index, unsigned char* values) const;
   void get_face_neighbours_in_grid(int index, unsigned char* values) const;
@@ -160,6 +160,8 @@ class Voxels {
 
  private:
   void get_nb26_range(int index, int first, int count, unsigned char* values) const;
+  // Fills c with {x, y, z} and says whether the voxel lies on the outermost layer.
+  bool outer_coords(int index, int* c) const;
   int count_set_neighbours(int index, bool outer) const;
   int is_simple_at(int index, bool outer) const;
   // Calls f(index, outer) for every set voxel in index order, where outer
