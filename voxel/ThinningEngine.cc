@@ -26,40 +26,10 @@ constexpr uint32_t FACE_CELLS =
 // other copies land on bits that do not overlap them, so nothing carries.
 inline uint32_t row_bits(uint32_t bytes) { return ((bytes * 0x4081u) >> 14) & 7u; }
 
-constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t ONES = 0x0101010101010101ull;
-
-// 0x80 in every byte of x that is exactly 0, nothing elsewhere.
-inline uint64_t zero_bytes(uint64_t x) { return ~(((x & LOW7) + LOW7) | x | LOW7); }
-
-inline uint64_t load8(const unsigned char* p) {
-  uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
 inline uint32_t load4(const unsigned char* p) {
   uint32_t x;
   std::memcpy(&x, p, 4);
   return x;
-}
-
-// Sets the n bytes from p on to 0xFF, n at least 2, with overlapping stores
-// where n is small (runs are short, mostly).
-inline void fill_ones(unsigned char* p, int n) {
-  const uint64_t all = ~uint64_t(0);
-  if (n <= 4) {
-    std::memcpy(p, &all, 2);
-    std::memcpy(p + n - 2, &all, 2);
-  } else if (n <= 8) {
-    std::memcpy(p, &all, 4);
-    std::memcpy(p + n - 4, &all, 4);
-  } else if (n <= 16) {
-    std::memcpy(p, &all, 8);
-    std::memcpy(p + n - 8, &all, 8);
-  } else {
-    std::memset(p, 0xFF, size_t(n));
-  }
 }
 
 // The masks of the cells holding exactly 1 and exactly 0, byte by byte.
@@ -198,8 +168,6 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   width_ = grid.width;
   slice_ = grid.slice_size;
   const int w = width_, s = slice_;
-  const int faces[6] = {-s, s, -w, w, -1, 1};
-  std::memcpy(face_offsets_, faces, sizeof faces);
   // The block as nine rows of three voxels along y, r = 3 * layer + row,
   // each cell numbered 9 * layer + 3 * row + column:
   //
@@ -212,91 +180,69 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
-  // Whole chunks, so that the last one is read like the others.
   chunks_ = (std::max<size_t>(size_t(nr_), 1) + CHUNK - 1) / CHUNK;
-  // One more word, for the chunks of a block that run past the last one.
-  words_ = (chunks_ + 63) / 64 + 1;
-  narrow_ = 2 * int64_t(w) + 3 + CHUNK <= 64 * CHUNK;
-  pending_.reset(static_cast<unsigned char*>(std::calloc(chunks_ * CHUNK, 1)));
+  words_ = (chunks_ + 63) / 64;
+  // The farthest cell of a block lies slice + width + 1 voxels away; the
+  // reads take the word after it as well.
+  pad_ = (int64_t(s) + w + 2) / 64 + 4;
+  bits_.reset(static_cast<uint64_t*>(std::calloc(chunks_ + 2 * size_t(pad_), sizeof(uint64_t))));
+  due_.reset(static_cast<unsigned char*>(std::calloc(chunks_, 1)));
   listed_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
-  if (!pending_ || !listed_) {
-    pending_.reset();
+  if (!bits_ || !due_ || !listed_) {
+    bits_.reset();
     return;
   }
-  // Where every byte is 0 or 1, a row of the block is read with one load.
-  binary_ = std::all_of(v_, v_ + nr_, [](unsigned char b) { return b <= 1; });
-  add_candidates(0xFF);
+  binary_ = true;
+  for (size_t c = 0; c < chunks_; c++) {
+    const int64_t base = int64_t(c) * CHUNK;
+    const int n = static_cast<int>(std::min<int64_t>(CHUNK, nr_ - base));
+    const unsigned char* p = v_ + base;
+    uint64_t word = 0;
+    bool small = true;
+#if defined(__SSE2__)
+    if (n == CHUNK) {
+      const __m128i one = _mm_set1_epi8(1);
+      for (int q = 0; q < 4; q++) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+        word |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, one)))) << (16 * q);
+        small = small && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, one), one)) == 0xFFFF;
+      }
+    } else
+#endif
+    {
+      for (int k = 0; k < n; k++) {
+        word |= uint64_t(p[k] == 1) << k;
+        small = small && p[k] <= 1;
+      }
+    }
+    bits_[pad_ + c] = word;
+    binary_ = binary_ && small;
+  }
+  // Whether a voxel holding 1 lies on a side of the grid.
+  const int depth = grid.depth, height = grid.height;
+  auto held = [&](int i) { outer_ = outer_ || v_[i] == 1; };
+  for (int x = 0; x < depth && !outer_; x++) {
+    for (int z = 0; z < height; z++) {
+      const int row = x * s + z * w;
+      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1) {
+        for (int y = 0; y < w; y++) held(row + y);
+      } else {
+        held(row);
+        held(row + w - 1);
+      }
+    }
+  }
+  mark_all(0xFF);
 }
 
 ThinningEngine::~ThinningEngine() = default;
 
-void ThinningEngine::add_candidate(int index, unsigned char bits) {
-  pending_[index] |= bits;
-  list_chunk(index);
-}
-
-// Every voxel holding 1 with an empty face neighbour, or on the outermost
-// layer, where the cells outside count as empty, gets bits.
-void ThinningEngine::add_candidates(unsigned char bits) {
-  const int w = width_, s = slice_;
-  const int depth = grid_.depth, height = grid_.height;
-  auto outer = [&](int i) {
-    if (v_[i] != 1) return;
-    outer_ = true;
-    add_candidate(i, bits);
-  };
-  for (int x = 0; x < depth; x++) {
-    for (int z = 0; z < height; z++) {
-      int row = x * s + z * w;
-      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1 || w < 3) {
-        for (int y = 0; y < w; y++) outer(row + y);
-        continue;
-      }
-      outer(row);
-      scan_interior_row(row, bits);
-      outer(row + w - 1);
-    }
-  }
-}
-
-// The voxels y = 1 .. width - 2 of an interior row that hold 1 and have an
-// empty face neighbour, eight at a time.
-void ThinningEngine::scan_interior_row(int row, unsigned char bits) {
-  const unsigned char* c = v_ + row;
-  const unsigned char* xm = c - slice_;
-  const unsigned char* xp = c + slice_;
-  const unsigned char* zm = c - width_;
-  const unsigned char* zp = c + width_;
-  const int last = width_ - 2;
-  int y = 1;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The word at y + 1 ends at y + 8, which stays inside the row.
-    for (; y + 7 < last; y += 8) {
-      uint64_t centre = load8(c + y);
-      if (centre == 0) continue;
-      uint64_t ones = zero_bytes(centre ^ ONES);
-      if (!ones) continue;
-      uint64_t l = load8(c + y - 1), r = load8(c + y + 1);
-      uint64_t a = load8(xm + y), b = load8(xp + y), e = load8(zm + y), f = load8(zp + y);
-      // Every byte with bit 0 set: no neighbour is empty.
-      if ((l & r & a & b & e & f & ONES) == ONES) continue;
-      uint64_t hit = ones & (zero_bytes(l) | zero_bytes(r) | zero_bytes(a) | zero_bytes(b) |
-                             zero_bytes(e) | zero_bytes(f));
-      while (hit) {
-        add_candidate(row + y + (std::countr_zero(hit) >> 3), bits);
-        hit &= hit - 1;
-      }
-    }
-  }
-  for (; y <= last; y++) {
-    int i = row + y;
-    if (v_[i] != 1) continue;
-    for (int o : face_offsets_) {
-      if (v_[i + o] == 0) {
-        add_candidate(i, bits);
-        break;
-      }
-    }
+// Every chunk holding a voxel that holds 1 becomes due for the sets.
+void ThinningEngine::mark_all(unsigned char sets) {
+  for (size_t c = 0; c < chunks_; c++) {
+    if (!bits_[pad_ + c]) continue;
+    due_[c] |= sets;
+    listed_[c / 64] |= uint64_t(1) << (c % 64);
   }
 }
 
@@ -316,132 +262,133 @@ int ThinningEngine::known_set(const Templates& templates) {
   if (!rules->regular) return -1;
   int s;
   if (nr_known_ < SETS) {
-    // A bit never used yet is still set on every candidate.
+    // A bit never used yet is still set on every chunk that may fit.
     s = nr_known_++;
   } else {
     s = next_replaced_;
     next_replaced_ = (next_replaced_ + 1) % SETS;
-    add_candidates(static_cast<unsigned char>(1u << s));
+    mark_all(static_cast<unsigned char>(1u << s));
   }
   known_[s].templates.assign(templates.templates.begin(), templates.templates.begin() + n);
   known_[s].rules = std::move(rules);
   return s;
 }
 
-namespace {
-
-// The masks of the 64 voxels from v on that hold 1 and whose bytes at p hold
-// one of bits (the result) or any bit (left). The bits of the other voxels
-// do not count: a voxel that does not hold 1 fits no template.
-inline uint64_t due_ones(const unsigned char* p, const unsigned char* v, unsigned char bits,
-                         uint64_t& left) {
-  uint64_t due = 0, any = 0;
-#if defined(__SSE2__)
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
-  const __m128i zero = _mm_setzero_si128();
-  for (int q = 0; q < 4; q++) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q));
-    const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(held, one)));
-    const uint32_t none = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero)));
-    const uint32_t empty = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
-    due |= uint64_t(ones & ~none & 0xFFFFu) << (16 * q);
-    any |= uint64_t(ones & ~empty & 0xFFFFu) << (16 * q);
-  }
-#else
-  for (int k = 0; k < 64; k++) {
-    due |= uint64_t(v[k] == 1 && (p[k] & bits)) << k;
-    any |= uint64_t(v[k] == 1 && p[k]) << k;
-  }
-#endif
-  left = any;
-  return due;
-}
-
-}  // namespace
-
 void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& deleted) {
   const size_t first = deleted.size();
   int s = known_set(templates);
   if (s < 0) {
     palagyi_plain_scan(grid_, templates, deleted);
-    // These may be voxels anywhere, listed or not.
-    clear(deleted, first, deleted.size(), true);
+    clear_list(deleted, first);
     return;
   }
   const ThinningRules& rules = *known_[s].rules;
   const unsigned char bit = static_cast<unsigned char>(1u << s);
-  // Locals, which the stores into the byte arrays cannot alias.
-  unsigned char* pending = pending_.get();
-  int row_starts[9];
-  std::memcpy(row_starts, row_starts_, sizeof row_starts);
-  const unsigned char* v = v_;
-  const int64_t nr = nr_;
-  // Chunks up to this one hold no voxel whose block crosses the array's ends.
-  const int64_t last_fast = outer_ || !binary_ ? -1 : (int64_t(last_unchecked_) + 1) / CHUNK - 1;
-  // A voxel is cleared as soon as every voxel of its block has been decided,
-  // while the voxels around it are still in the cache.
+  // Locals, which the stores into the arrays cannot alias.
+  const uint64_t* bits = bits_.get();
+  unsigned char* due = due_.get();
+  uint64_t* listed = listed_.get();
+  // Where the 64 bits of a row's cells for a chunk's voxels start: column 0
+  // of row r at lo[r], column 1 at mid[r], column 2 at hi[r], as a word
+  // offset from the chunk's word and a shift, the same for every chunk.
+  struct Reader {
+    int64_t word;
+    int shift;
+  };
+  auto reader = [&](int64_t at) { return Reader{at >> 6, static_cast<int>(at & 63)}; };
+  Reader lo_at[9], mid_at[9], hi_at[9];
+  for (int r = 0; r < 9; r++) {
+    const int64_t at = 64 * pad_ + row_starts_[r];
+    lo_at[r] = reader(at);
+    mid_at[r] = reader(at + 1);
+    hi_at[r] = reader(at + 2);
+  }
+  auto read = [bits](int64_t chunk, Reader at) {
+    const uint64_t* p = bits + chunk + at.word;
+    // Shifted in two steps, so never by 64.
+    return (p[0] >> at.shift) | ((p[1] << 1) << (63 - at.shift));
+  };
+  const bool fast = binary_;
+  // Every template of the set needs one of these face neighbours empty.
+  uint64_t set_faces[6];
+  for (int f = 0; f < 6; f++) set_faces[f] = rules.faces() >> FACES[f] & 1 ? ~uint64_t(0) : 0;
+  const bool outer = outer_;
+  // A chunk's deletions are cleared as soon as every voxel whose block holds
+  // them has been decided, while the words around them are still in the cache.
   const int64_t reach = int64_t(slice_) + width_ + 1;
-  size_t cleared = first;
+  gone_.clear();
+  size_t cleared = 0;
   for (size_t w = 0; w < words_; w++) {
-    uint64_t chunks = listed_[w];
+    uint64_t chunks = listed[w];
     while (chunks) {
       const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
-      const int64_t base = chunk * CHUNK;
       chunks &= chunks - 1;
-      if (cleared < deleted.size() && deleted[cleared] + reach < base) {
-        size_t done = cleared;
-        while (done < deleted.size() && deleted[done] + reach < base) done++;
-        clear(deleted, cleared, done, outer_);
-        cleared = done;
+      if (!(due[chunk] & bit)) continue;
+      const int64_t base = chunk * CHUNK;
+      while (cleared < gone_.size() && gone_[cleared].chunk * CHUNK + CHUNK - 1 + reach < base) {
+        clear(gone_[cleared++]);
       }
-      unsigned char* p = pending + base;
-      // A chunk without a voxel left with a bit has nothing to test.
-      uint64_t left_bits, due;
-      if (base + CHUNK <= nr) {
-        due = due_ones(p, v + base, bit, left_bits);
-      } else {
-        unsigned char tail[CHUNK] = {};
-        std::memcpy(tail, v + base, size_t(nr - base));
-        due = due_ones(p, tail, bit, left_bits);
-      }
-      // Room for every voxel of the chunk, so that the fast loop appends
-      // without a test.
-      int out[CHUNK];
-      int n = 0;
-      if (chunk <= last_fast) {
-        for (; due; due &= due - 1) {
-          const int k = std::countr_zero(due);
-          const int i = static_cast<int>(base + k);
-          uint32_t ones = 0;
-          for (int r = 0; r < 9; r++) ones |= row_bits(load4(v + i + row_starts[r])) << (3 * r);
-          const uint32_t fit = rules.fits_ones(ones) ? 1 : 0;
-          // Without an empty face neighbour no template of any set fits.
-          const uint32_t face = (~ones & FACE_CELLS) ? 1 : 0;
-          out[n] = i;
-          n += fit;
-          const unsigned char keep = static_cast<unsigned char>(0u - (face & (fit ^ 1)));
-          const unsigned char left = p[k] & static_cast<unsigned char>(~bit) & keep;
-          p[k] = left;
-          left_bits &= ~(uint64_t(left == 0) << k);
+      const uint64_t centre = bits[pad_ + chunk];
+      // Bit k of face[f]: the face neighbour FACES[f] of voxel base + k holds
+      // 1. The faces z-1, x-1, x+1 and z+1 are the middle cells of rows 1, 3,
+      // 5 and 7; y-1 and y+1 the ends of row 4.
+      uint64_t lo[9], hi[9];
+      lo[4] = read(chunk, lo_at[4]);
+      hi[4] = read(chunk, hi_at[4]);
+      const uint64_t face[6] = {read(chunk, mid_at[1]), read(chunk, mid_at[3]), lo[4], hi[4],
+                                read(chunk, mid_at[5]), read(chunk, mid_at[7])};
+      uint64_t candidates = centre;
+      // On the sides of the grid a row's bits run on into the next row: there
+      // every voxel holding 1 is tested.
+      if (fast && !outer) {
+        uint64_t open = 0, open_for_set = 0;
+        for (int f = 0; f < 6; f++) {
+          open |= ~face[f];
+          open_for_set |= ~face[f] & set_faces[f];
         }
-      } else {
-        for (; due; due &= due - 1) {
-          const int k = std::countr_zero(due);
-          const int i = static_cast<int>(base + k);
-          int verdict = decide_slowly(rules, i);
-          if (verdict > 0) out[n++] = i;
-          const unsigned char left = verdict != 0 ? 0 : p[k] & static_cast<unsigned char>(~bit);
-          p[k] = left;
-          left_bits &= ~(uint64_t(left == 0) << k);
+        if (!(centre & open)) {
+          // No voxel holding 1 with an empty face neighbour: the chunk fits
+          // no set until a voxel near it goes.
+          due[chunk] = 0;
+          listed[w] &= ~(uint64_t(1) << (chunk % 64));
+          continue;
+        }
+        candidates &= open_for_set;
+      }
+      if (candidates) {
+        // Row r of voxel base + k's block: bits k, k + 1, k + 2 of lo[r] for
+        // k up to 61, of hi[r] two lower.
+        for (int r = 0; r < 9; r++) {
+          if (r != 4) lo[r] = read(chunk, lo_at[r]);
+        }
+        if (candidates >> 62) {
+          for (int r = 0; r < 9; r++) hi[r] = read(chunk, hi_at[r]);
         }
       }
-      for (int k = 0; k < n; k++) deleted.push_back(out[k]);
-      if (!left_bits) listed_[w] &= ~(uint64_t(1) << (chunk % 64));
+      uint64_t fit = 0;
+      for (uint64_t c = candidates; c; c &= c - 1) {
+        const int k = std::countr_zero(c);
+        const int i = static_cast<int>(base + k);
+        if (!fast || (outer && grid_.on_outer_layer(i))) {
+          fit |= uint64_t(decide_slowly(rules, i) > 0) << k;
+          continue;
+        }
+        const uint64_t* row = k < 62 ? lo : hi;
+        const int at = k < 62 ? k : k - 2;
+        uint32_t ones = 0;
+        for (int r = 0; r < 9; r++) ones |= uint32_t((row[r] >> at) & 7) << (3 * r);
+        fit |= uint64_t(rules.fits_ones(ones)) << k;
+      }
+      due[chunk] &= static_cast<unsigned char>(~bit);
+      if (!due[chunk]) listed[w] &= ~(uint64_t(1) << (chunk % 64));
+      if (!fit) continue;
+      for (uint64_t f = fit; f; f &= f - 1) {
+        deleted.push_back(static_cast<int>(base + std::countr_zero(f)));
+      }
+      gone_.push_back({chunk, fit});
     }
   }
-  clear(deleted, cleared, deleted.size(), outer_);
+  while (cleared < gone_.size()) clear(gone_[cleared++]);
 }
 
 // 1 when the voxel fits, 0 when it does not, -1 when it has no empty face
@@ -459,93 +406,57 @@ int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
   return rules.fits(ones, zeros) ? 1 : 0;
 }
 
-// Clears the voxels deleted[from .. to) and lists the voxels around them for
-// every template set.
-void ThinningEngine::clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere) {
-  for (size_t k = from; k < to; k++) {
-    const int i = deleted[k];
-    v_[i] = 0;
-    pending_[i] = 0;
+// Clears the voxels of a chunk and makes the chunks around them due for
+// every set.
+void ThinningEngine::clear(const Gone& gone) {
+  bits_[pad_ + gone.chunk] &= ~gone.voxels;
+  const int64_t base = gone.chunk * CHUNK;
+  for (uint64_t m = gone.voxels; m; m &= m - 1) v_[base + std::countr_zero(m)] = 0;
+  const int64_t first = base + std::countr_zero(gone.voxels);
+  const int64_t last = base + 63 - std::countl_zero(gone.voxels);
+  if (last <= last_unchecked_ && first + row_starts_[0] >= 0) {
+    // A row's cells span at most three chunks: three stores each, whether
+    // or not they differ.
+    unsigned char* due = due_.get();
+    uint64_t* listed = listed_.get();
+    for (int r = 0; r < 9; r++) {
+      const uint64_t c0 = uint64_t(first + row_starts_[r]) / CHUNK;
+      const uint64_t c2 = uint64_t(last + row_starts_[r] + 2) / CHUNK;
+      const uint64_t c1 = std::min(c0 + 1, c2);
+      due[c0] = due[c1] = due[c2] = 0xFF;
+      listed[c0 / 64] |= uint64_t(1) << (c0 % 64);
+      listed[c1 / 64] |= uint64_t(1) << (c1 % 64);
+      listed[c2 / 64] |= uint64_t(1) << (c2 % 64);
+    }
+    return;
   }
-  for (size_t k = from; k < to;) {
-    const int i = deleted[k];
-    if (anywhere || i > last_unchecked_) {
-      touch_block_in_grid(i);
-      k++;
-      continue;
+  for (int r = 0; r < 9; r++) mark(first + row_starts_[r], last + row_starts_[r] + 2);
+}
+
+// The same for the voxels deleted[from ..], in increasing order.
+void ThinningEngine::clear_list(const std::vector<int>& deleted, size_t from) {
+  for (size_t k = from; k < deleted.size();) {
+    Gone gone{deleted[k] / CHUNK, 0};
+    for (; k < deleted.size() && deleted[k] / CHUNK == gone.chunk; k++) {
+      gone.voxels |= uint64_t(1) << (deleted[k] % CHUNK);
     }
-    // A run of voxels deleted side by side along y marks its blocks together.
-    size_t end = k + 1;
-    while (end < to && deleted[end] == deleted[end - 1] + 1 && deleted[end] <= last_unchecked_) {
-      end++;
-    }
-    if (end - k == 1) {
-      touch_block(i);
-    } else {
-      touch_run(i, static_cast<int>(end - k));
-    }
-    k = end;
+    clear(gone);
   }
 }
 
-// The blocks of the voxels from index on, length of them along y.
-void ThinningEngine::touch_run(int index, int length) {
-  unsigned char* pending = pending_.get();
-  for (int dx = -1; dx <= 1; dx++) {
-    for (int dz = -1; dz <= 1; dz++) {
-      const int at = index + dx * slice_ + dz * width_ - 1;
-      fill_ones(pending + at, length + 2);
-      for (size_t c = size_t(at) / CHUNK; c <= size_t(at + length + 1) / CHUNK; c++) {
-        listed_[c / 64] |= uint64_t(1) << (c % 64);
-      }
-    }
-  }
-}
-
-// The voxels of the block around a deleted voxel are to be tested again for
-// every set, a row of three at a time.
-void ThinningEngine::touch_block(int index) {
-  // Locals, which the stores into the byte arrays cannot alias.
-  unsigned char* pending = pending_.get();
-  uint64_t* listed = listed_.get();
-  const int w = width_;
-  for (int dx = -1; dx <= 1; dx++) {
-    // The rows z - 1, z and z + 1 of one slice, which lie in a few chunks.
-    // Stores only: the next visit leaves out the voxels that do not hold 1.
-    const int first = index + dx * slice_ - w - 1;
-    const size_t chunk = size_t(first) / CHUNK;
-    uint64_t chunks = 0;
-    for (int dz = 0; dz < 3; dz++) {
-      const int at = first + dz * w;
-      std::memset(pending + at, 0xFF, 3);
-      if (narrow_) {
-        chunks |= (uint64_t(1) << (size_t(at) / CHUNK - chunk)) |
-                  (uint64_t(1) << (size_t(at + 2) / CHUNK - chunk));
-      } else {
-        list_chunk(at);
-        list_chunk(at + 2);
-      }
-    }
-    // The chunks past the end of the first word; shifted in two steps, so
-    // never by 64.
-    listed[chunk / 64] |= chunks << (chunk % 64);
-    listed[chunk / 64 + 1] |= (chunks >> 1) >> (63 - chunk % 64);
-  }
-}
-
-// The same for a voxel on or next to the ends of the array. A neighbour index
-// across the edge of a row or slice is not a neighbour; testing it again is
-// only work.
-void ThinningEngine::touch_block_in_grid(int index) {
-  for (int k = 0; k < 27; k++) {
-    int64_t at = int64_t(index) + grid_.nb27_offsets[k];
-    if (at < 0 || at >= nr_ || v_[at] != 1) continue;
-    pending_[at] = 0xFF;
-    list_chunk(static_cast<int>(at));
+// The chunks of the voxels first .. last (where they lie in the grid) become
+// due for every set. A voxel across the edge of a row or slice is not a
+// neighbour; testing it again is only work.
+void ThinningEngine::mark(int64_t first, int64_t last) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, int64_t(nr_) - 1);
+  for (int64_t c = first / CHUNK; first <= last && c <= last / CHUNK; c++) {
+    due_[c] = 0xFF;
+    listed_[c / 64] |= uint64_t(1) << (c % 64);
   }
 }
 
 size_t ThinningEngine::memory_bytes() const {
-  if (!pending_) return 0;
-  return chunks_ * CHUNK + words_ * sizeof(uint64_t);
+  if (!bits_) return 0;
+  return (chunks_ + 2 * size_t(pad_)) * sizeof(uint64_t) + chunks_ + words_ * sizeof(uint64_t);
 }

@@ -39,6 +39,8 @@ class ThinningRules {
     const Lanes& c = lanes_[2][ones >> 18];
     return (a.agree & b.agree & c.agree & (a.hit | b.hit | c.hit)) != 0;
   }
+  // The face cells of which every template needs one white.
+  uint32_t faces() const { return faces_; }
   // The decision on 27 voxel bytes in cell order.
   bool fits_bytes(const unsigned char* neighbourhood) const;
   // The decision on the voxel at centre, whose nine rows of three cells start
@@ -61,13 +63,15 @@ class ThinningRules {
   Lanes lanes_[3][512];
 };
 
-// The state of a thinning run on one grid. Only a voxel holding 1 with an
-// empty face neighbour can fit a template, and its decision for a set of
-// templates can only change when a voxel of its 3x3x3 block is deleted. So
-// every voxel keeps a bit per template set, "to be tested", cleared when it
-// fails that set or when it cannot fit any, and set again, for every set,
-// when a voxel of its block goes. A subiteration visits, in index order, the
-// chunks of 64 voxels that hold such a bit.
+// The state of a thinning run on one grid. A voxel's decision for a set of
+// templates can only change when a voxel of its 3x3x3 block is deleted. The
+// engine keeps the grid's voxels that hold 1 as bits, 64 voxels to a word (a
+// chunk), and per chunk a bit per template set, "to be tested": cleared when
+// the chunk has been decided for the set, set again, for every set, when a
+// voxel of the block of one of its voxels goes. A subiteration visits, in
+// index order, the chunks due for the set; only a voxel holding 1 with an
+// empty face neighbour can fit a template, so only those are tested. The
+// bits of three slices stay in the cache where the bytes would not.
 class ThinningEngine {
  public:
   // The number of template sets whose decisions are remembered at once.
@@ -79,14 +83,15 @@ class ThinningEngine {
   ThinningEngine& operator=(const ThinningEngine&) = delete;
 
   // False when the engine could not allocate its bits: then it must not be used.
-  bool ready() const { return pending_ != nullptr; }
+  bool ready() const { return bits_ != nullptr; }
 
   // One subiteration: appends to deleted, in increasing order, every voxel of
   // the grid whose neighbourhood fits one of the templates (the plain scan's
   // list) and clears them in the grid.
   void subiterate(const Templates& templates, std::vector<int>& deleted);
 
-  // The memory the engine holds, in bytes: a byte per voxel and a bit per chunk.
+  // The memory the engine holds, in bytes: a bit per voxel, a byte and a bit
+  // per chunk.
   size_t memory_bytes() const;
 
  private:
@@ -99,43 +104,41 @@ class ThinningEngine {
     std::vector<Template> templates;
     std::unique_ptr<ThinningRules> rules;
   };
+  // The voxels a subiteration deleted in one chunk.
+  struct Gone {
+    int64_t chunk;
+    uint64_t voxels;
+  };
 
   int known_set(const Templates& templates);
-  void add_candidates(unsigned char bits);
-  void scan_interior_row(int row, unsigned char bits);
-  void add_candidate(int index, unsigned char bits);
+  void mark_all(unsigned char sets);
   int decide_slowly(const ThinningRules& rules, int index) const;
-  void clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere);
-  void touch_block(int index);
-  void touch_run(int index, int length);
-  void touch_block_in_grid(int index);
-  void list_chunk(int index, uint64_t any = 1) {
-    size_t c = static_cast<size_t>(index) / CHUNK;
-    listed_[c / 64] |= any << (c % 64);
-  }
-
+  void clear(const Gone& gone);
+  void clear_list(const std::vector<int>& deleted, size_t from);
+  void mark(int64_t first, int64_t last);
   Voxels& grid_;
   unsigned char* v_;
   int nr_, width_, slice_;
   int last_unchecked_;
-  int face_offsets_[6];
   int row_starts_[9];
-  // A voxel holding 1 lies on the outermost layer: neighbourhoods are then
+  // A voxel holding 1 lies on the outermost layer: its neighbourhood is then
   // gathered with bounds tests.
   bool outer_ = false;
-  // One byte per voxel, bit s: to be tested for the template set known_[s].
-  // Zeroed by the allocator, so the pages far from the model stay untouched.
-  std::unique_ptr<unsigned char[], Free> pending_;
   // Every byte of the grid is 0 or 1.
   bool binary_ = false;
-  // A bit per chunk of 64 voxels that may hold a pending bit.
+  // Bit i % 64 of word pad_ + i / 64: voxel i holds 1. The empty words before
+  // and after let every block be read without a bounds test.
+  std::unique_ptr<uint64_t[], Free> bits_;
+  int64_t pad_ = 0;
+  // One byte per chunk, bit s: to be tested for the template set known_[s].
+  std::unique_ptr<unsigned char[], Free> due_;
+  // A bit per chunk that may be due for some set.
   std::unique_ptr<uint64_t[], Free> listed_;
   size_t chunks_ = 0, words_ = 0;
-  // The rows of a block in one slice span at most 64 chunks.
-  bool narrow_ = true;
   Known known_[SETS];
   int nr_known_ = 0;
   int next_replaced_ = 0;
+  std::vector<Gone> gone_;
 };
 
 #endif
