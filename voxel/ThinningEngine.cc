@@ -120,6 +120,13 @@ ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
       faces_ = cells;
     }
   }
+  if (regular && n > 0) {
+    always_white_ = always_black_ = ALL_CELLS & ~CENTRE;
+    for (int t = 0; t < n; t++) {
+      always_white_ &= white_[t];
+      always_black_ &= black_[t];
+    }
+  }
   // Per layer of nine cells and per value of its cells: the templates whose
   // black and white cells of that layer agree, and those whose group (or,
   // without one, whose black centre) holds a 1 there. A template fits when
@@ -181,7 +188,9 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
   chunks_ = (std::max<size_t>(size_t(nr_), 1) + CHUNK - 1) / CHUNK;
-  words_ = (chunks_ + 63) / 64;
+  // One more word, for a span that runs past the last chunk.
+  words_ = (chunks_ + 63) / 64 + 1;
+  narrow_ = 2 * int64_t(w) + 3 + CHUNK <= 63 * CHUNK;
   // The farthest cell of a block lies slice + width + 1 voxels away; the
   // reads take the word after it as well.
   pad_ = (int64_t(s) + w + 2) / 64 + 4;
@@ -313,6 +322,18 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
   uint64_t set_faces[6];
   for (int f = 0; f < 6; f++) set_faces[f] = rules.faces() >> FACES[f] & 1 ? ~uint64_t(0) : 0;
   const bool outer = outer_;
+  // The cells every template of the set needs white or black, as words to
+  // be read and a mask that inverts the white ones.
+  Reader required_at[27];
+  uint64_t required_flip[27];
+  int nr_required = 0;
+  for (int k = 0; k < 27; k++) {
+    const uint32_t cell = uint32_t(1) << k;
+    if (!((rules.always_white() | rules.always_black()) & cell)) continue;
+    const Reader* column[3] = {lo_at, mid_at, hi_at};
+    required_at[nr_required] = column[k % 3][k / 3];
+    required_flip[nr_required++] = rules.always_white() & cell ? ~uint64_t(0) : 0;
+  }
   // A chunk's deletions are cleared as soon as every voxel whose block holds
   // them has been decided, while the words around them are still in the cache.
   const int64_t reach = int64_t(slice_) + width_ + 1;
@@ -354,6 +375,9 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
           continue;
         }
         candidates &= open_for_set;
+        for (int q = 0; q < nr_required && candidates; q++) {
+          candidates &= read(chunk, required_at[q]) ^ required_flip[q];
+        }
       }
       if (candidates) {
         // Row r of voxel base + k's block: bits k, k + 1, k + 2 of lo[r] for
@@ -414,19 +438,23 @@ void ThinningEngine::clear(const Gone& gone) {
   for (uint64_t m = gone.voxels; m; m &= m - 1) v_[base + std::countr_zero(m)] = 0;
   const int64_t first = base + std::countr_zero(gone.voxels);
   const int64_t last = base + 63 - std::countl_zero(gone.voxels);
-  if (last <= last_unchecked_ && first + row_starts_[0] >= 0) {
+  if (narrow_ && last <= last_unchecked_ && first + row_starts_[0] >= 0) {
     // A row's cells span at most three chunks: three stores each, whether
-    // or not they differ.
+    // or not they differ. The rows r, r + 3 and r + 6 of one slice lie within
+    // 64 chunks, whose bits are gathered in a register and listed together.
     unsigned char* due = due_.get();
-    uint64_t* listed = listed_.get();
-    for (int r = 0; r < 9; r++) {
-      const uint64_t c0 = uint64_t(first + row_starts_[r]) / CHUNK;
-      const uint64_t c2 = uint64_t(last + row_starts_[r] + 2) / CHUNK;
-      const uint64_t c1 = std::min(c0 + 1, c2);
-      due[c0] = due[c1] = due[c2] = 0xFF;
-      listed[c0 / 64] |= uint64_t(1) << (c0 % 64);
-      listed[c1 / 64] |= uint64_t(1) << (c1 % 64);
-      listed[c2 / 64] |= uint64_t(1) << (c2 % 64);
+    for (int r = 0; r < 3; r++) {
+      const uint64_t from = uint64_t(first + row_starts_[r]) / CHUNK;
+      uint64_t chunks = 0;
+      for (int z = r; z < 9; z += 3) {
+        const uint64_t c0 = uint64_t(first + row_starts_[z]) / CHUNK;
+        const uint64_t c2 = uint64_t(last + row_starts_[z] + 2) / CHUNK;
+        const uint64_t c1 = std::min(c0 + 1, c2);
+        due[c0] = due[c1] = due[c2] = 0xFF;
+        chunks |= (uint64_t(1) << (c0 - from)) | (uint64_t(1) << (c1 - from)) |
+                  (uint64_t(1) << (c2 - from));
+      }
+      list_chunks(from, chunks);
     }
     return;
   }
@@ -454,6 +482,14 @@ void ThinningEngine::mark(int64_t first, int64_t last) {
     due_[c] = 0xFF;
     listed_[c / 64] |= uint64_t(1) << (c % 64);
   }
+}
+
+// Lists the chunks from + k for every bit k of chunks.
+void ThinningEngine::list_chunks(uint64_t from, uint64_t chunks) {
+  listed_[from / 64] |= chunks << (from % 64);
+  // The chunks past the end of the first word; shifted in two steps, so
+  // never by 64.
+  listed_[from / 64 + 1] |= (chunks >> 1) >> (63 - from % 64);
 }
 
 size_t ThinningEngine::memory_bytes() const {

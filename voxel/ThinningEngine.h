@@ -41,6 +41,9 @@ class ThinningRules {
   }
   // The face cells of which every template needs one white.
   uint32_t faces() const { return faces_; }
+  // The cells other than the centre that are white, or black, in every template.
+  uint32_t always_white() const { return always_white_; }
+  uint32_t always_black() const { return always_black_; }
   // The decision on 27 voxel bytes in cell order.
   bool fits_bytes(const unsigned char* neighbourhood) const;
   // The decision on the voxel at centre, whose nine rows of three cells start
@@ -55,6 +58,7 @@ class ThinningRules {
   bool fits_other(uint32_t ones, uint32_t zeros) const;
   // Every template needs one of these face cells white.
   uint32_t faces_ = 0;
+  uint32_t always_white_ = 0, always_black_ = 0;
   // Bit t of each: template t, for the nine cells of one layer.
   struct Lanes {
     uint32_t agree = 0;
@@ -116,6 +120,7 @@ class ThinningEngine {
   void clear(const Gone& gone);
   void clear_list(const std::vector<int>& deleted, size_t from);
   void mark(int64_t first, int64_t last);
+  void list_chunks(uint64_t from, uint64_t chunks);
   Voxels& grid_;
   unsigned char* v_;
   int nr_, width_, slice_;
@@ -135,6 +140,8 @@ class ThinningEngine {
   // A bit per chunk that may be due for some set.
   std::unique_ptr<uint64_t[], Free> listed_;
   size_t chunks_ = 0, words_ = 0;
+  // The rows of a run's blocks in one slice span fewer than 64 chunks.
+  bool narrow_ = true;
   Known known_[SETS];
   int nr_known_ = 0;
   int next_replaced_ = 0;
