@@ -169,7 +169,7 @@ bool ThinningRules::fits_at(const unsigned char* centre, const int* row_starts) 
   return fits(ones, zeros);
 }
 
-ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
+ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   v_ = grid.voxels.get();
   nr_ = grid.nr_voxels;
   width_ = grid.width;
@@ -241,10 +241,32 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
       }
     }
   }
+  // Where a voxel is decided from the bytes they must be current.
+  deferred_ = deferred && binary_ && !outer_;
+  if (deferred_) {
+    stale_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
+    deferred_ = stale_ != nullptr;
+  }
   mark_all(0xFF);
 }
 
-ThinningEngine::~ThinningEngine() = default;
+ThinningEngine::~ThinningEngine() { write_back(); }
+
+// Clears the bytes of the deleted voxels whose bytes still hold 1.
+void ThinningEngine::write_back() {
+  if (!deferred_) return;
+  for (size_t w = 0; w < words_; w++) {
+    for (uint64_t chunks = stale_[w]; chunks; chunks &= chunks - 1) {
+      const int64_t base = int64_t(64 * w + std::countr_zero(chunks)) * CHUNK;
+      const int n = static_cast<int>(std::min<int64_t>(CHUNK, nr_ - base));
+      const uint64_t held = bits_[pad_ + base / CHUNK];
+      for (int k = 0; k < n; k++) {
+        if (!(held >> k & 1)) v_[base + k] = 0;
+      }
+    }
+    stale_[w] = 0;
+  }
+}
 
 // Every chunk holding a voxel that holds 1 becomes due for the sets.
 void ThinningEngine::mark_all(unsigned char sets) {
@@ -287,6 +309,7 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
   const size_t first = deleted.size();
   int s = known_set(templates);
   if (s < 0) {
+    write_back();
     palagyi_plain_scan(grid_, templates, deleted);
     clear_list(deleted, first);
     return;
@@ -435,7 +458,11 @@ int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
 void ThinningEngine::clear(const Gone& gone) {
   bits_[pad_ + gone.chunk] &= ~gone.voxels;
   const int64_t base = gone.chunk * CHUNK;
-  for (uint64_t m = gone.voxels; m; m &= m - 1) v_[base + std::countr_zero(m)] = 0;
+  if (deferred_) {
+    stale_[uint64_t(gone.chunk) / 64] |= uint64_t(1) << (gone.chunk % 64);
+  } else {
+    for (uint64_t m = gone.voxels; m; m &= m - 1) v_[base + std::countr_zero(m)] = 0;
+  }
   const int64_t first = base + std::countr_zero(gone.voxels);
   const int64_t last = base + 63 - std::countl_zero(gone.voxels);
   if (narrow_ && last <= last_unchecked_ && first + row_starts_[0] >= 0) {
@@ -494,5 +521,6 @@ void ThinningEngine::list_chunks(uint64_t from, uint64_t chunks) {
 
 size_t ThinningEngine::memory_bytes() const {
   if (!bits_) return 0;
-  return (chunks_ + 2 * size_t(pad_)) * sizeof(uint64_t) + chunks_ + words_ * sizeof(uint64_t);
+  return (chunks_ + 2 * size_t(pad_)) * sizeof(uint64_t) + chunks_ +
+         (deferred_ ? 2 : 1) * words_ * sizeof(uint64_t);
 }

@@ -81,7 +81,11 @@ class ThinningEngine {
   // The number of template sets whose decisions are remembered at once.
   static constexpr int SETS = 8;
 
-  explicit ThinningEngine(Voxels& grid);
+  // With deferred set, a caller that reads the grid only once the run is over
+  // lets the engine clear the bytes of the deleted voxels when it is
+  // destroyed instead of in every subiteration, where they are out of the
+  // cache.
+  explicit ThinningEngine(Voxels& grid, bool deferred = false);
   ~ThinningEngine();
   ThinningEngine(const ThinningEngine&) = delete;
   ThinningEngine& operator=(const ThinningEngine&) = delete;
@@ -94,8 +98,8 @@ class ThinningEngine {
   // list) and clears them in the grid.
   void subiterate(const Templates& templates, std::vector<int>& deleted);
 
-  // The memory the engine holds, in bytes: a bit per voxel, a byte and a bit
-  // per chunk.
+  // The memory the engine holds, in bytes: a bit per voxel, a byte and one
+  // or two bits per chunk.
   size_t memory_bytes() const;
 
  private:
@@ -115,6 +119,7 @@ class ThinningEngine {
   };
 
   int known_set(const Templates& templates);
+  void write_back();
   void mark_all(unsigned char sets);
   int decide_slowly(const ThinningRules& rules, int index) const;
   void clear(const Gone& gone);
@@ -131,6 +136,10 @@ class ThinningEngine {
   bool outer_ = false;
   // Every byte of the grid is 0 or 1.
   bool binary_ = false;
+  // Deleted voxels still hold 1 in the grid's bytes: only the bits decide.
+  bool deferred_ = false;
+  // A bit per chunk whose deleted voxels still hold 1 in the bytes.
+  std::unique_ptr<uint64_t[], Free> stale_;
   // Bit i % 64 of word pad_ + i / 64: voxel i holds 1. The empty words before
   // and after let every block be read without a bounds test.
   std::unique_ptr<uint64_t[], Free> bits_;
