@@ -341,21 +341,27 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
     return (p[0] >> at.shift) | ((p[1] << 1) << (63 - at.shift));
   };
   const bool fast = binary_;
-  // Every template of the set needs one of these face neighbours empty.
-  uint64_t set_faces[6];
-  for (int f = 0; f < 6; f++) set_faces[f] = rules.faces() >> FACES[f] & 1 ? ~uint64_t(0) : 0;
   const bool outer = outer_;
-  // The cells every template of the set needs white or black, as words to
-  // be read and a mask that inverts the white ones.
-  Reader required_at[27];
+  // The words of the cells that every template of the set needs white or
+  // black, with a mask that inverts the white ones; the face cells of which
+  // every template needs one white; the other face cells.
+  const Reader* column[3] = {lo_at, mid_at, hi_at};
+  auto cell_at = [&](int k) { return column[k % 3][k / 3]; };
+  Reader required_at[27], set_face_at[6], other_face_at[6];
   uint64_t required_flip[27];
-  int nr_required = 0;
+  int nr_required = 0, nr_set_faces = 0, nr_other_faces = 0;
   for (int k = 0; k < 27; k++) {
     const uint32_t cell = uint32_t(1) << k;
     if (!((rules.always_white() | rules.always_black()) & cell)) continue;
-    const Reader* column[3] = {lo_at, mid_at, hi_at};
-    required_at[nr_required] = column[k % 3][k / 3];
+    required_at[nr_required] = cell_at(k);
     required_flip[nr_required++] = rules.always_white() & cell ? ~uint64_t(0) : 0;
+  }
+  for (int k : FACES) {
+    if (rules.faces() >> k & 1) {
+      set_face_at[nr_set_faces++] = cell_at(k);
+    } else {
+      other_face_at[nr_other_faces++] = cell_at(k);
+    }
   }
   // A chunk's deletions are cleared as soon as every voxel whose block holds
   // them has been decided, while the words around them are still in the cache.
@@ -373,41 +379,32 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
         clear(gone_[cleared++]);
       }
       const uint64_t centre = bits[pad_ + chunk];
-      // Bit k of face[f]: the face neighbour FACES[f] of voxel base + k holds
-      // 1. The faces z-1, x-1, x+1 and z+1 are the middle cells of rows 1, 3,
-      // 5 and 7; y-1 and y+1 the ends of row 4.
-      uint64_t lo[9], hi[9];
-      lo[4] = read(chunk, lo_at[4]);
-      hi[4] = read(chunk, hi_at[4]);
-      const uint64_t face[6] = {read(chunk, mid_at[1]), read(chunk, mid_at[3]), lo[4], hi[4],
-                                read(chunk, mid_at[5]), read(chunk, mid_at[7])};
       uint64_t candidates = centre;
       // On the sides of the grid a row's bits run on into the next row: there
       // every voxel holding 1 is tested.
       if (fast && !outer) {
-        uint64_t open = 0, open_for_set = 0;
-        for (int f = 0; f < 6; f++) {
-          open |= ~face[f];
-          open_for_set |= ~face[f] & set_faces[f];
+        uint64_t open = 0;
+        for (int f = 0; f < nr_set_faces; f++) open |= ~read(chunk, set_face_at[f]);
+        candidates &= open;
+        // A chunk just marked for every set that holds no voxel with an
+        // empty face neighbour fits no set until a voxel near it goes.
+        if (!candidates && due[chunk] == 0xFF) {
+          for (int f = 0; f < nr_other_faces; f++) open |= ~read(chunk, other_face_at[f]);
+          if (!(centre & open)) {
+            due[chunk] = 0;
+            listed[w] &= ~(uint64_t(1) << (chunk % 64));
+            continue;
+          }
         }
-        if (!(centre & open)) {
-          // No voxel holding 1 with an empty face neighbour: the chunk fits
-          // no set until a voxel near it goes.
-          due[chunk] = 0;
-          listed[w] &= ~(uint64_t(1) << (chunk % 64));
-          continue;
-        }
-        candidates &= open_for_set;
         for (int q = 0; q < nr_required && candidates; q++) {
           candidates &= read(chunk, required_at[q]) ^ required_flip[q];
         }
       }
+      // Row r of voxel base + k's block: bits k, k + 1, k + 2 of lo[r] for k
+      // up to 61, of hi[r] two lower.
+      uint64_t lo[9], hi[9];
       if (candidates) {
-        // Row r of voxel base + k's block: bits k, k + 1, k + 2 of lo[r] for
-        // k up to 61, of hi[r] two lower.
-        for (int r = 0; r < 9; r++) {
-          if (r != 4) lo[r] = read(chunk, lo_at[r]);
-        }
+        for (int r = 0; r < 9; r++) lo[r] = read(chunk, lo_at[r]);
         if (candidates >> 62) {
           for (int r = 0; r < 9; r++) hi[r] = read(chunk, hi_at[r]);
         }
