@@ -65,6 +65,27 @@ inline void row_masks(const unsigned char* centre, const int* row_starts, uint32
   zeros = ~ones & ALL_CELLS;
 }
 
+// Bit k: byte k of the n from p on holds 1. small: they all hold 0 or 1.
+inline uint64_t ones_of(const unsigned char* p, int n, bool& small) {
+  uint64_t word = 0;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i one = _mm_set1_epi8(1);
+    for (int q = 0; q < 4; q++) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      word |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, one)))) << (16 * q);
+      small = small && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, one), one)) == 0xFFFF;
+    }
+    return word;
+  }
+#endif
+  for (int k = 0; k < n; k++) {
+    word |= uint64_t(p[k] == 1) << k;
+    small = small && p[k] <= 1;
+  }
+  return word;
+}
+
 }  // namespace
 
 ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
@@ -203,28 +224,8 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   }
   binary_ = true;
   for (size_t c = 0; c < chunks_; c++) {
-    const int64_t base = int64_t(c) * CHUNK;
-    const int n = static_cast<int>(std::min<int64_t>(CHUNK, nr_ - base));
-    const unsigned char* p = v_ + base;
-    uint64_t word = 0;
     bool small = true;
-#if defined(__SSE2__)
-    if (n == CHUNK) {
-      const __m128i one = _mm_set1_epi8(1);
-      for (int q = 0; q < 4; q++) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-        word |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, one)))) << (16 * q);
-        small = small && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, one), one)) == 0xFFFF;
-      }
-    } else
-#endif
-    {
-      for (int k = 0; k < n; k++) {
-        word |= uint64_t(p[k] == 1) << k;
-        small = small && p[k] <= 1;
-      }
-    }
-    bits_[pad_ + c] = word;
+    bits_[pad_ + c] = ones_of(v_ + int64_t(c) * CHUNK, chunk_length(c), small);
     binary_ = binary_ && small;
   }
   // Whether a voxel holding 1 lies on a side of the grid.
@@ -257,11 +258,11 @@ void ThinningEngine::write_back() {
   if (!deferred_) return;
   for (size_t w = 0; w < words_; w++) {
     for (uint64_t chunks = stale_[w]; chunks; chunks &= chunks - 1) {
-      const int64_t base = int64_t(64 * w + std::countr_zero(chunks)) * CHUNK;
-      const int n = static_cast<int>(std::min<int64_t>(CHUNK, nr_ - base));
-      const uint64_t held = bits_[pad_ + base / CHUNK];
-      for (int k = 0; k < n; k++) {
-        if (!(held >> k & 1)) v_[base + k] = 0;
+      const size_t c = 64 * w + std::countr_zero(chunks);
+      unsigned char* p = v_ + int64_t(c) * CHUNK;
+      bool small = true;
+      for (uint64_t m = ones_of(p, chunk_length(c), small) & ~bits_[pad_ + c]; m; m &= m - 1) {
+        p[std::countr_zero(m)] = 0;
       }
     }
     stale_[w] = 0;

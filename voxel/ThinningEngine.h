@@ -1,6 +1,7 @@
 #ifndef KESTRUM_VOXEL_THINNINGENGINE_H
 #define KESTRUM_VOXEL_THINNINGENGINE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -118,6 +119,10 @@ class ThinningEngine {
     uint64_t voxels;
   };
 
+  // The voxels of chunk c: 64 but in the last.
+  int chunk_length(size_t c) const {
+    return static_cast<int>(std::min<int64_t>(CHUNK, int64_t(nr_) - int64_t(c) * CHUNK));
+  }
   int known_set(const Templates& templates);
   void write_back();
   void mark_all(unsigned char sets);
