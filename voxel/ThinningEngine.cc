@@ -208,13 +208,23 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
-  chunks_ = (std::max<size_t>(size_t(nr_), 1) + CHUNK - 1) / CHUNK;
+  // Aligned rows at most double the bits.
+  aligned_ = w >= 32 && w < (1 << 20);
+  pitch_ = aligned_ ? (int64_t(w) + CHUNK - 1) / CHUNK * CHUNK : w;
+  row_magic_ = aligned_ ? (uint64_t(1) << 42) / uint64_t(pitch_ / CHUNK) + 1 : 0;
+  slice_bits_ = int64_t(grid.height) * pitch_;
+  nr_bits_ = aligned_ ? int64_t(grid.depth) * slice_bits_ : nr_;
+  for (int r = 0; r < 9; r++) {
+    row_positions_[r] = (r / 3 - 1) * pitch_ + (r % 3 - 1) * slice_bits_ - 1;
+  }
+  last_inside_ = nr_bits_ - slice_bits_ - pitch_ - 3;
+  chunks_ = (std::max<size_t>(size_t(nr_bits_), 1) + CHUNK - 1) / CHUNK;
   // One more word, for a span that runs past the last chunk.
   words_ = (chunks_ + 63) / 64 + 1;
-  narrow_ = 2 * int64_t(w) + 3 + CHUNK <= 63 * CHUNK;
-  // The farthest cell of a block lies slice + width + 1 voxels away; the
+  narrow_ = 2 * pitch_ + 3 + CHUNK <= 63 * CHUNK;
+  // The farthest cell of a block lies a slice, a row and one voxel away; the
   // reads take the word after it as well.
-  pad_ = (int64_t(s) + w + 2) / 64 + 4;
+  pad_ = (slice_bits_ + pitch_ + 2) / 64 + 4;
   bits_.reset(static_cast<uint64_t*>(std::calloc(chunks_ + 2 * size_t(pad_), sizeof(uint64_t))));
   due_.reset(static_cast<unsigned char*>(std::calloc(chunks_, 1)));
   listed_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
@@ -225,7 +235,8 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   binary_ = true;
   for (size_t c = 0; c < chunks_; c++) {
     bool small = true;
-    bits_[pad_ + c] = ones_of(v_ + int64_t(c) * CHUNK, chunk_length(c), small);
+    const int64_t at = int64_t(c) * CHUNK;
+    bits_[pad_ + c] = ones_of(v_ + index_of(at), chunk_length(int64_t(c)), small);
     binary_ = binary_ && small;
   }
   // Whether a voxel holding 1 lies on a side of the grid.
@@ -258,8 +269,8 @@ void ThinningEngine::write_back() {
   if (!deferred_) return;
   for (size_t w = 0; w < words_; w++) {
     for (uint64_t chunks = stale_[w]; chunks; chunks &= chunks - 1) {
-      const size_t c = 64 * w + std::countr_zero(chunks);
-      unsigned char* p = v_ + int64_t(c) * CHUNK;
+      const int64_t c = int64_t(64 * w) + std::countr_zero(chunks);
+      unsigned char* p = v_ + index_of(c * CHUNK);
       bool small = true;
       for (uint64_t m = ones_of(p, chunk_length(c), small) & ~bits_[pad_ + c]; m; m &= m - 1) {
         p[std::countr_zero(m)] = 0;
@@ -315,58 +326,75 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
     clear_list(deleted, first);
     return;
   }
-  const ThinningRules& rules = *known_[s].rules;
+  if (aligned_) {
+    walk<true>(*known_[s].rules, s, deleted);
+  } else {
+    walk<false>(*known_[s].rules, s, deleted);
+  }
+}
+
+template <bool Aligned>
+void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& deleted) {
   const unsigned char bit = static_cast<unsigned char>(1u << s);
   // Locals, which the stores into the arrays cannot alias.
   const uint64_t* bits = bits_.get();
   unsigned char* due = due_.get();
   uint64_t* listed = listed_.get();
-  // Where the 64 bits of a row's cells for a chunk's voxels start: column 0
-  // of row r at lo[r], column 1 at mid[r], column 2 at hi[r], as a word
-  // offset from the chunk's word and a shift, the same for every chunk.
+  // The 64 bits of cell (row r, column col) of the blocks of a chunk's
+  // voxels: bit k is that cell of voxel k. With aligned rows the middle
+  // column is a word of its own and the others are that word shifted by
+  // one; else each is read at a shift, the same for every chunk.
   struct Reader {
     int64_t word;
     int shift;
   };
-  auto reader = [&](int64_t at) { return Reader{at >> 6, static_cast<int>(at & 63)}; };
-  Reader lo_at[9], mid_at[9], hi_at[9];
+  Reader readers[9][3];
   for (int r = 0; r < 9; r++) {
-    const int64_t at = 64 * pad_ + row_starts_[r];
-    lo_at[r] = reader(at);
-    mid_at[r] = reader(at + 1);
-    hi_at[r] = reader(at + 2);
+    for (int col = 0; col < 3; col++) {
+      const int64_t at = 64 * pad_ + row_positions_[r] + col;
+      readers[r][col] = {at >> 6, static_cast<int>(at & 63)};
+    }
   }
-  auto read = [bits](int64_t chunk, Reader at) {
+  auto cell = [bits, &readers](int64_t chunk, int r, int col) -> uint64_t {
+    const Reader& at = readers[r][col];
     const uint64_t* p = bits + chunk + at.word;
-    // Shifted in two steps, so never by 64.
-    return (p[0] >> at.shift) | ((p[1] << 1) << (63 - at.shift));
+    if constexpr (Aligned) {
+      // The word of the middle column is at the reader of column 1.
+      if (col == 1) return p[0];
+      if (col == 0) return (p[1] << 1) | (p[0] >> 63);
+      return (p[0] >> 1) | (p[1] << 63);
+    } else {
+      // Shifted in two steps, so never by 64.
+      return (p[0] >> at.shift) | ((p[1] << 1) << (63 - at.shift));
+    }
   };
   const bool fast = binary_;
   const bool outer = outer_;
-  // The words of the cells that every template of the set needs white or
-  // black, with a mask that inverts the white ones; the face cells of which
-  // every template needs one white; the other face cells.
-  const Reader* column[3] = {lo_at, mid_at, hi_at};
-  auto cell_at = [&](int k) { return column[k % 3][k / 3]; };
-  Reader required_at[27], set_face_at[6], other_face_at[6];
+  // The cells that every template of the set needs white or black, with a
+  // mask that inverts the white ones; the face cells of which every template
+  // needs one white; the other face cells.
+  struct Cell {
+    int r, col;
+  };
+  Cell required[27], set_faces[6], other_faces[6];
   uint64_t required_flip[27];
   int nr_required = 0, nr_set_faces = 0, nr_other_faces = 0;
   for (int k = 0; k < 27; k++) {
-    const uint32_t cell = uint32_t(1) << k;
-    if (!((rules.always_white() | rules.always_black()) & cell)) continue;
-    required_at[nr_required] = cell_at(k);
-    required_flip[nr_required++] = rules.always_white() & cell ? ~uint64_t(0) : 0;
+    const uint32_t bit_k = uint32_t(1) << k;
+    if (!((rules.always_white() | rules.always_black()) & bit_k)) continue;
+    required[nr_required] = {k / 3, k % 3};
+    required_flip[nr_required++] = rules.always_white() & bit_k ? ~uint64_t(0) : 0;
   }
   for (int k : FACES) {
     if (rules.faces() >> k & 1) {
-      set_face_at[nr_set_faces++] = cell_at(k);
+      set_faces[nr_set_faces++] = {k / 3, k % 3};
     } else {
-      other_face_at[nr_other_faces++] = cell_at(k);
+      other_faces[nr_other_faces++] = {k / 3, k % 3};
     }
   }
   // A chunk's deletions are cleared as soon as every voxel whose block holds
   // them has been decided, while the words around them are still in the cache.
-  const int64_t reach = int64_t(slice_) + width_ + 1;
+  const int64_t reach = slice_bits_ + pitch_ + 1;
   gone_.clear();
   size_t cleared = 0;
   for (size_t w = 0; w < words_; w++) {
@@ -385,12 +413,15 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
       // every voxel holding 1 is tested.
       if (fast && !outer) {
         uint64_t open = 0;
-        for (int f = 0; f < nr_set_faces; f++) open |= ~read(chunk, set_face_at[f]);
+        for (int f = 0; f < nr_set_faces; f++)
+          open |= ~cell(chunk, set_faces[f].r, set_faces[f].col);
         candidates &= open;
         // A chunk just marked for every set that holds no voxel with an
         // empty face neighbour fits no set until a voxel near it goes.
         if (!candidates && due[chunk] == 0xFF) {
-          for (int f = 0; f < nr_other_faces; f++) open |= ~read(chunk, other_face_at[f]);
+          for (int f = 0; f < nr_other_faces; f++) {
+            open |= ~cell(chunk, other_faces[f].r, other_faces[f].col);
+          }
           if (!(centre & open)) {
             due[chunk] = 0;
             listed[w] &= ~(uint64_t(1) << (chunk % 64));
@@ -398,25 +429,27 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
           }
         }
         for (int q = 0; q < nr_required && candidates; q++) {
-          candidates &= read(chunk, required_at[q]) ^ required_flip[q];
+          candidates &= cell(chunk, required[q].r, required[q].col) ^ required_flip[q];
         }
       }
-      // Row r of voxel base + k's block: bits k, k + 1, k + 2 of lo[r] for k
-      // up to 61, of hi[r] two lower.
+      // Row r of voxel k's block: bits k, k + 1, k + 2 of lo[r] for k up to
+      // 61, of hi[r] two lower.
       uint64_t lo[9], hi[9];
       if (candidates) {
-        for (int r = 0; r < 9; r++) lo[r] = read(chunk, lo_at[r]);
+        for (int r = 0; r < 9; r++) lo[r] = cell(chunk, r, 0);
         if (candidates >> 62) {
-          for (int r = 0; r < 9; r++) hi[r] = read(chunk, hi_at[r]);
+          for (int r = 0; r < 9; r++) hi[r] = cell(chunk, r, 2);
         }
       }
       uint64_t fit = 0;
       for (uint64_t c = candidates; c; c &= c - 1) {
         const int k = std::countr_zero(c);
-        const int i = static_cast<int>(base + k);
-        if (!fast || (outer && grid_.on_outer_layer(i))) {
-          fit |= uint64_t(decide_slowly(rules, i) > 0) << k;
-          continue;
+        if (!fast || outer) {
+          const int i = static_cast<int>(index_of(base) + k);
+          if (!fast || grid_.on_outer_layer(i)) {
+            fit |= uint64_t(decide_slowly(rules, i) > 0) << k;
+            continue;
+          }
         }
         const uint64_t* row = k < 62 ? lo : hi;
         const int at = k < 62 ? k : k - 2;
@@ -427,8 +460,9 @@ void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& de
       due[chunk] &= static_cast<unsigned char>(~bit);
       if (!due[chunk]) listed[w] &= ~(uint64_t(1) << (chunk % 64));
       if (!fit) continue;
+      const int64_t first = index_of(base);
       for (uint64_t f = fit; f; f &= f - 1) {
-        deleted.push_back(static_cast<int>(base + std::countr_zero(f)));
+        deleted.push_back(static_cast<int>(first + std::countr_zero(f)));
       }
       gone_.push_back({chunk, fit});
     }
@@ -459,21 +493,22 @@ void ThinningEngine::clear(const Gone& gone) {
   if (deferred_) {
     stale_[uint64_t(gone.chunk) / 64] |= uint64_t(1) << (gone.chunk % 64);
   } else {
-    for (uint64_t m = gone.voxels; m; m &= m - 1) v_[base + std::countr_zero(m)] = 0;
+    unsigned char* p = v_ + index_of(base);
+    for (uint64_t m = gone.voxels; m; m &= m - 1) p[std::countr_zero(m)] = 0;
   }
   const int64_t first = base + std::countr_zero(gone.voxels);
   const int64_t last = base + 63 - std::countl_zero(gone.voxels);
-  if (narrow_ && last <= last_unchecked_ && first + row_starts_[0] >= 0) {
+  if (narrow_ && last <= last_inside_ && first + row_positions_[0] >= 0) {
     // A row's cells span at most three chunks: three stores each, whether
     // or not they differ. The rows r, r + 3 and r + 6 of one slice lie within
     // 64 chunks, whose bits are gathered in a register and listed together.
     unsigned char* due = due_.get();
     for (int r = 0; r < 3; r++) {
-      const uint64_t from = uint64_t(first + row_starts_[r]) / CHUNK;
+      const uint64_t from = uint64_t(first + row_positions_[r]) / CHUNK;
       uint64_t chunks = 0;
       for (int z = r; z < 9; z += 3) {
-        const uint64_t c0 = uint64_t(first + row_starts_[z]) / CHUNK;
-        const uint64_t c2 = uint64_t(last + row_starts_[z] + 2) / CHUNK;
+        const uint64_t c0 = uint64_t(first + row_positions_[z]) / CHUNK;
+        const uint64_t c2 = uint64_t(last + row_positions_[z] + 2) / CHUNK;
         const uint64_t c1 = std::min(c0 + 1, c2);
         due[c0] = due[c1] = due[c2] = 0xFF;
         chunks |= (uint64_t(1) << (c0 - from)) | (uint64_t(1) << (c1 - from)) |
@@ -483,26 +518,26 @@ void ThinningEngine::clear(const Gone& gone) {
     }
     return;
   }
-  for (int r = 0; r < 9; r++) mark(first + row_starts_[r], last + row_starts_[r] + 2);
+  for (int r = 0; r < 9; r++) mark(first + row_positions_[r], last + row_positions_[r] + 2);
 }
 
 // The same for the voxels deleted[from ..], in increasing order.
 void ThinningEngine::clear_list(const std::vector<int>& deleted, size_t from) {
   for (size_t k = from; k < deleted.size();) {
-    Gone gone{deleted[k] / CHUNK, 0};
-    for (; k < deleted.size() && deleted[k] / CHUNK == gone.chunk; k++) {
-      gone.voxels |= uint64_t(1) << (deleted[k] % CHUNK);
+    Gone gone{position_of(deleted[k]) / CHUNK, 0};
+    for (; k < deleted.size() && position_of(deleted[k]) / CHUNK == gone.chunk; k++) {
+      gone.voxels |= uint64_t(1) << (position_of(deleted[k]) % CHUNK);
     }
     clear(gone);
   }
 }
 
-// The chunks of the voxels first .. last (where they lie in the grid) become
+// The chunks of the positions first .. last (where they lie in the grid) become
 // due for every set. A voxel across the edge of a row or slice is not a
 // neighbour; testing it again is only work.
 void ThinningEngine::mark(int64_t first, int64_t last) {
   first = std::max<int64_t>(first, 0);
-  last = std::min<int64_t>(last, int64_t(nr_) - 1);
+  last = std::min<int64_t>(last, nr_bits_ - 1);
   for (int64_t c = first / CHUNK; first <= last && c <= last / CHUNK; c++) {
     due_[c] = 0xFF;
     listed_[c / 64] |= uint64_t(1) << (c % 64);

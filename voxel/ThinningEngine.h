@@ -119,11 +119,28 @@ class ThinningEngine {
     uint64_t voxels;
   };
 
-  // The voxels of chunk c: 64 but in the last.
-  int chunk_length(size_t c) const {
-    return static_cast<int>(std::min<int64_t>(CHUNK, int64_t(nr_) - int64_t(c) * CHUNK));
+  // The row of the bits of chunk c, where rows start a word: c divided by
+  // the words of a row, as a product (exact for every chunk of a grid whose
+  // rows are shorter than 2^20 voxels).
+  int64_t row_of_chunk(int64_t c) const { return int64_t((uint64_t(c) * row_magic_) >> 42); }
+  // The grid's index of the voxel at bit position pos, and the other way.
+  int64_t index_of(int64_t pos) const {
+    if (!aligned_) return pos;
+    const int64_t row = row_of_chunk(pos / CHUNK);
+    return row * width_ + (pos - row * pitch_);
+  }
+  int64_t position_of(int64_t index) const {
+    return aligned_ ? index / width_ * pitch_ + index % width_ : index;
+  }
+  // The voxels of chunk c.
+  int chunk_length(int64_t c) const {
+    const int64_t left = aligned_ ? width_ - CHUNK * (c - row_of_chunk(c) * (pitch_ / CHUNK))
+                                  : int64_t(nr_) - c * CHUNK;
+    return static_cast<int>(std::min<int64_t>(CHUNK, left));
   }
   int known_set(const Templates& templates);
+  template <bool Aligned>
+  void walk(const ThinningRules& rules, int s, std::vector<int>& deleted);
   void write_back();
   void mark_all(unsigned char sets);
   int decide_slowly(const ThinningRules& rules, int index) const;
@@ -145,10 +162,21 @@ class ThinningEngine {
   bool deferred_ = false;
   // A bit per chunk whose deleted voxels still hold 1 in the bytes.
   std::unique_ptr<uint64_t[], Free> stale_;
-  // Bit i % 64 of word pad_ + i / 64: voxel i holds 1. The empty words before
-  // and after let every block be read without a bounds test.
+  // Bit p % 64 of word pad_ + p / 64: the voxel at bit position p holds 1.
+  // The empty words before and after let every block be read without a
+  // bounds test. Voxel (row, y), row = x * height + z, lies at position
+  // row * pitch_ + y. Where rows hold 32 voxels or more, each starts a word
+  // (aligned_), so that a row of a chunk's block is a whole word shifted by
+  // one; else the rows follow each other bit by bit.
   std::unique_ptr<uint64_t[], Free> bits_;
   int64_t pad_ = 0;
+  bool aligned_ = false;
+  int64_t pitch_ = 0, slice_bits_ = 0, nr_bits_ = 0;
+  uint64_t row_magic_ = 0;
+  // The positions of the cell y-1 of the nine rows of a block, from its
+  // voxel, and the last position whose block lies inside the positions.
+  int64_t row_positions_[9];
+  int64_t last_inside_ = 0;
   // One byte per chunk, bit s: to be tested for the template set known_[s].
   std::unique_ptr<unsigned char[], Free> due_;
   // A bit per chunk that may be due for some set.

@@ -101,6 +101,7 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides
   box.bytes.assign(9 * 6 * 7, 1);
   const std::pair<ShapeModel, std::string> models[] = {
       {make_shape("tangle", 30), "tangle"},
+      {make_shape("tangle", 40, 2), "tangle 40 seed 2"},
       {make_shape("tangle", 21, 4), "tangle seed 4"},
       {box, "box"}};
   for (const auto& [model, what] : models) {
@@ -153,9 +154,10 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsForAnyOrderOfTemplateSets) {
 // other than 0 and 1, with and without set voxels on the outermost layer.
 TEST(ThinningEngine, ListsWhatThePlainScanListsOnRandomModels) {
   std::mt19937 random(5);
-  for (int n = 0; n < 300; n++) {
+  for (int n = 0; n < 360; n++) {
     ShapeModel m;
-    m.width = 1 + random() % 11;
+    // The last ones have rows long enough to start a word each.
+    m.width = n < 300 ? 1 + random() % 11 : 31 + random() % 40;
     m.height = 1 + random() % 11;
     m.depth = 1 + random() % 11;
     size_t count = size_t(m.width) * m.height * m.depth;
