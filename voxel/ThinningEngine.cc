@@ -236,7 +236,9 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   for (size_t c = 0; c < chunks_; c++) {
     bool small = true;
     const int64_t at = int64_t(c) * CHUNK;
-    bits_[pad_ + c] = ones_of(v_ + index_of(at), chunk_length(int64_t(c)), small);
+    const uint64_t word = ones_of(v_ + index_of(at), chunk_length(int64_t(c)), small);
+    // The allocator's zeros stay untouched far from the model.
+    if (word) bits_[pad_ + c] = word;
     binary_ = binary_ && small;
   }
   // Whether a voxel holding 1 lies on a side of the grid.
@@ -405,7 +407,7 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
       if (!(due[chunk] & bit)) continue;
       const int64_t base = chunk * CHUNK;
       while (cleared < gone_.size() && gone_[cleared].chunk * CHUNK + CHUNK - 1 + reach < base) {
-        clear(gone_[cleared++]);
+        clear<Aligned>(gone_[cleared++]);
       }
       const uint64_t centre = bits[pad_ + chunk];
       uint64_t candidates = centre;
@@ -467,7 +469,7 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
       gone_.push_back({chunk, fit});
     }
   }
-  while (cleared < gone_.size()) clear(gone_[cleared++]);
+  while (cleared < gone_.size()) clear<Aligned>(gone_[cleared++]);
 }
 
 // 1 when the voxel fits, 0 when it does not, -1 when it has no empty face
@@ -487,6 +489,7 @@ int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
 
 // Clears the voxels of a chunk and makes the chunks around them due for
 // every set.
+template <bool Aligned>
 void ThinningEngine::clear(const Gone& gone) {
   bits_[pad_ + gone.chunk] &= ~gone.voxels;
   const int64_t base = gone.chunk * CHUNK;
@@ -499,10 +502,27 @@ void ThinningEngine::clear(const Gone& gone) {
   const int64_t first = base + std::countr_zero(gone.voxels);
   const int64_t last = base + 63 - std::countl_zero(gone.voxels);
   if (narrow_ && last <= last_inside_ && first + row_positions_[0] >= 0) {
-    // A row's cells span at most three chunks: three stores each, whether
-    // or not they differ. The rows r, r + 3 and r + 6 of one slice lie within
-    // 64 chunks, whose bits are gathered in a register and listed together.
+    // A row's cells span at most three chunks, marked whether or not they
+    // differ. The rows r, r + 3 and r + 6 of one slice lie within 64 chunks,
+    // whose bits are gathered in a register and listed together.
     unsigned char* due = due_.get();
+    if constexpr (Aligned) {
+      // Row z's cells of the chunk's voxels lie in the chunk a whole number
+      // of words on, and in the chunks on either side of it where the
+      // voxels start or end their chunk.
+      const int64_t before = (first % CHUNK) == 0, after = (last % CHUNK) == CHUNK - 1;
+      const int64_t row_words = pitch_ / CHUNK;
+      const uint64_t span = ((uint64_t(2) << (before + after)) - 1);
+      const uint64_t chunks = span | (span << row_words) | (span << 2 * row_words);
+      for (int r = 0; r < 3; r++) {
+        for (int z = r; z < 9; z += 3) {
+          unsigned char* at = due + gone.chunk + (row_positions_[z] + 1) / CHUNK;
+          at[-before] = at[0] = at[after] = 0xFF;
+        }
+        list_chunks(uint64_t(gone.chunk + (row_positions_[r] + 1) / CHUNK - before), chunks);
+      }
+      return;
+    }
     for (int r = 0; r < 3; r++) {
       const uint64_t from = uint64_t(first + row_positions_[r]) / CHUNK;
       uint64_t chunks = 0;
@@ -528,7 +548,11 @@ void ThinningEngine::clear_list(const std::vector<int>& deleted, size_t from) {
     for (; k < deleted.size() && position_of(deleted[k]) / CHUNK == gone.chunk; k++) {
       gone.voxels |= uint64_t(1) << (position_of(deleted[k]) % CHUNK);
     }
-    clear(gone);
+    if (aligned_) {
+      clear<true>(gone);
+    } else {
+      clear<false>(gone);
+    }
   }
 }
 

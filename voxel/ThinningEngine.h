@@ -70,13 +70,16 @@ class ThinningRules {
 
 // The state of a thinning run on one grid. A voxel's decision for a set of
 // templates can only change when a voxel of its 3x3x3 block is deleted. The
-// engine keeps the grid's voxels that hold 1 as bits, 64 voxels to a word (a
-// chunk), and per chunk a bit per template set, "to be tested": cleared when
-// the chunk has been decided for the set, set again, for every set, when a
-// voxel of the block of one of its voxels goes. A subiteration visits, in
-// index order, the chunks due for the set; only a voxel holding 1 with an
-// empty face neighbour can fit a template, so only those are tested. The
-// bits of three slices stay in the cache where the bytes would not.
+// engine keeps the grid's voxels that hold 1 as bits, 64 voxels of a row to
+// a word (a chunk), and per chunk a bit per template set, "to be tested":
+// cleared when the chunk has been decided for the set, set again, for every
+// set, when a voxel of the block of one of its voxels goes. A subiteration
+// visits, in index order, the chunks due for the set. A voxel can only fit
+// where one of the face cells of which every template of the set needs one
+// is empty, and the cells that every template needs white or black agree:
+// a few word operations find those voxels of a chunk, and only they are
+// tested. The bits of the rows around a chunk stay in the cache where the
+// bytes would not.
 class ThinningEngine {
  public:
   // The number of template sets whose decisions are remembered at once.
@@ -99,8 +102,8 @@ class ThinningEngine {
   // list) and clears them in the grid.
   void subiterate(const Templates& templates, std::vector<int>& deleted);
 
-  // The memory the engine holds, in bytes: a bit per voxel, a byte and one
-  // or two bits per chunk.
+  // The memory the engine holds, in bytes: a bit per voxel (at most two where
+  // rows start a word), a byte and one or two bits per chunk.
   size_t memory_bytes() const;
 
  private:
@@ -144,6 +147,7 @@ class ThinningEngine {
   void write_back();
   void mark_all(unsigned char sets);
   int decide_slowly(const ThinningRules& rules, int index) const;
+  template <bool Aligned>
   void clear(const Gone& gone);
   void clear_list(const std::vector<int>& deleted, size_t from);
   void mark(int64_t first, int64_t last);
