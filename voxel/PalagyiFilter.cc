@@ -51,7 +51,8 @@ void PalagyiFilter::apply() {
   std::cout << "PalagyiFilter::apply" << std::endl;
   set_index = 0;
   std::unique_ptr<ThinningEngine> engine;
-  if (!use_plain_scan) engine = std::make_unique<ThinningEngine>(*voxels);
+  // Nothing reads the grid before the run is over.
+  if (!use_plain_scan) engine = std::make_unique<ThinningEngine>(*voxels, true);
   // Without the memory for its bits the engine gives way to the plain scan.
   if (engine && !engine->ready()) engine.reset();
   engine_ = engine.get();

@@ -29,12 +29,12 @@ class PalagyiFilter : public VoxelFilter {
   int apply_direction(int position);
   void apply_once();
 
-  // The most memory the candidate lists of the last run held, in bytes.
+  // The memory the thinning engine of the last run held, in bytes.
   size_t engine_bytes() const { return engine_bytes_; }
 
  private:
   size_t engine_bytes_ = 0;
-  // The candidate lists of the run in progress; null outside apply.
+  // The thinning engine of the run in progress; null outside apply.
   ThinningEngine* engine_ = nullptr;
 };
 

@@ -26,40 +26,10 @@ constexpr uint32_t FACE_CELLS =
 // other copies land on bits that do not overlap them, so nothing carries.
 inline uint32_t row_bits(uint32_t bytes) { return ((bytes * 0x4081u) >> 14) & 7u; }
 
-constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t ONES = 0x0101010101010101ull;
-
-// 0x80 in every byte of x that is exactly 0, nothing elsewhere.
-inline uint64_t zero_bytes(uint64_t x) { return ~(((x & LOW7) + LOW7) | x | LOW7); }
-
-inline uint64_t load8(const unsigned char* p) {
-  uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
 inline uint32_t load4(const unsigned char* p) {
   uint32_t x;
   std::memcpy(&x, p, 4);
   return x;
-}
-
-// Sets the n bytes from p on to 0xFF, n at least 2, with overlapping stores
-// where n is small (runs are short, mostly).
-inline void fill_ones(unsigned char* p, int n) {
-  const uint64_t all = ~uint64_t(0);
-  if (n <= 4) {
-    std::memcpy(p, &all, 2);
-    std::memcpy(p + n - 2, &all, 2);
-  } else if (n <= 8) {
-    std::memcpy(p, &all, 4);
-    std::memcpy(p + n - 4, &all, 4);
-  } else if (n <= 16) {
-    std::memcpy(p, &all, 8);
-    std::memcpy(p + n - 8, &all, 8);
-  } else {
-    std::memset(p, 0xFF, size_t(n));
-  }
 }
 
 // The masks of the cells holding exactly 1 and exactly 0, byte by byte.
@@ -93,6 +63,27 @@ inline void row_masks(const unsigned char* centre, const int* row_starts, uint32
     return;
   }
   zeros = ~ones & ALL_CELLS;
+}
+
+// Bit k: byte k of the n from p on holds 1. small: they all hold 0 or 1.
+inline uint64_t ones_of(const unsigned char* p, int n, bool& small) {
+  uint64_t word = 0;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i one = _mm_set1_epi8(1);
+    for (int q = 0; q < 4; q++) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+      word |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, one)))) << (16 * q);
+      small = small && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, one), one)) == 0xFFFF;
+    }
+    return word;
+  }
+#endif
+  for (int k = 0; k < n; k++) {
+    word |= uint64_t(p[k] == 1) << k;
+    small = small && p[k] <= 1;
+  }
+  return word;
 }
 
 }  // namespace
@@ -150,6 +141,13 @@ ThinningRules::ThinningRules(const Templates& set) : templates(&set) {
       faces_ = cells;
     }
   }
+  if (regular && n > 0) {
+    always_white_ = always_black_ = ALL_CELLS & ~CENTRE;
+    for (int t = 0; t < n; t++) {
+      always_white_ &= white_[t];
+      always_black_ &= black_[t];
+    }
+  }
   // Per layer of nine cells and per value of its cells: the templates whose
   // black and white cells of that layer agree, and those whose group (or,
   // without one, whose black centre) holds a 1 there. A template fits when
@@ -192,14 +190,12 @@ bool ThinningRules::fits_at(const unsigned char* centre, const int* row_starts) 
   return fits(ones, zeros);
 }
 
-ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
+ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   v_ = grid.voxels.get();
   nr_ = grid.nr_voxels;
   width_ = grid.width;
   slice_ = grid.slice_size;
   const int w = width_, s = slice_;
-  const int faces[6] = {-s, s, -w, w, -1, 1};
-  std::memcpy(face_offsets_, faces, sizeof faces);
   // The block as nine rows of three voxels along y, r = 3 * layer + row,
   // each cell numbered 9 * layer + 3 * row + column:
   //
@@ -212,91 +208,86 @@ ThinningEngine::ThinningEngine(Voxels& grid) : grid_(grid) {
   for (int r = 0; r < 9; r++) row_starts_[r] = (r / 3 - 1) * w + (r % 3 - 1) * s - 1;
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
-  // Whole chunks, so that the last one is read like the others.
-  chunks_ = (std::max<size_t>(size_t(nr_), 1) + CHUNK - 1) / CHUNK;
-  // One more word, for the chunks of a block that run past the last one.
+  // Aligned rows at most double the bits.
+  aligned_ = w >= 32 && w < (1 << 20);
+  pitch_ = aligned_ ? (int64_t(w) + CHUNK - 1) / CHUNK * CHUNK : w;
+  row_magic_ = aligned_ ? (uint64_t(1) << 42) / uint64_t(pitch_ / CHUNK) + 1 : 0;
+  slice_bits_ = int64_t(grid.height) * pitch_;
+  nr_bits_ = aligned_ ? int64_t(grid.depth) * slice_bits_ : nr_;
+  for (int r = 0; r < 9; r++) {
+    row_positions_[r] = (r / 3 - 1) * pitch_ + (r % 3 - 1) * slice_bits_ - 1;
+  }
+  last_inside_ = nr_bits_ - slice_bits_ - pitch_ - 3;
+  chunks_ = (std::max<size_t>(size_t(nr_bits_), 1) + CHUNK - 1) / CHUNK;
+  // One more word, for a span that runs past the last chunk.
   words_ = (chunks_ + 63) / 64 + 1;
-  narrow_ = 2 * int64_t(w) + 3 + CHUNK <= 64 * CHUNK;
-  pending_.reset(static_cast<unsigned char*>(std::calloc(chunks_ * CHUNK, 1)));
+  narrow_ = 2 * pitch_ + 3 + CHUNK <= 63 * CHUNK;
+  // The farthest cell of a block lies a slice, a row and one voxel away; the
+  // reads take the word after it as well.
+  pad_ = (slice_bits_ + pitch_ + 2) / 64 + 4;
+  bits_.reset(static_cast<uint64_t*>(std::calloc(chunks_ + 2 * size_t(pad_), sizeof(uint64_t))));
+  due_.reset(static_cast<unsigned char*>(std::calloc(chunks_, 1)));
   listed_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
-  if (!pending_ || !listed_) {
-    pending_.reset();
+  if (!bits_ || !due_ || !listed_) {
+    bits_.reset();
     return;
   }
-  // Where every byte is 0 or 1, a row of the block is read with one load.
-  binary_ = std::all_of(v_, v_ + nr_, [](unsigned char b) { return b <= 1; });
-  add_candidates(0xFF);
-}
-
-ThinningEngine::~ThinningEngine() = default;
-
-void ThinningEngine::add_candidate(int index, unsigned char bits) {
-  pending_[index] |= bits;
-  list_chunk(index);
-}
-
-// Every voxel holding 1 with an empty face neighbour, or on the outermost
-// layer, where the cells outside count as empty, gets bits.
-void ThinningEngine::add_candidates(unsigned char bits) {
-  const int w = width_, s = slice_;
-  const int depth = grid_.depth, height = grid_.height;
-  auto outer = [&](int i) {
-    if (v_[i] != 1) return;
-    outer_ = true;
-    add_candidate(i, bits);
-  };
-  for (int x = 0; x < depth; x++) {
+  binary_ = true;
+  for (size_t c = 0; c < chunks_; c++) {
+    bool small = true;
+    const int64_t at = int64_t(c) * CHUNK;
+    const uint64_t word = ones_of(v_ + index_of(at), chunk_length(int64_t(c)), small);
+    // The allocator's zeros stay untouched far from the model.
+    if (word) bits_[pad_ + c] = word;
+    binary_ = binary_ && small;
+  }
+  // Whether a voxel holding 1 lies on a side of the grid.
+  const int depth = grid.depth, height = grid.height;
+  auto held = [&](int i) { outer_ = outer_ || v_[i] == 1; };
+  for (int x = 0; x < depth && !outer_; x++) {
     for (int z = 0; z < height; z++) {
-      int row = x * s + z * w;
-      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1 || w < 3) {
-        for (int y = 0; y < w; y++) outer(row + y);
-        continue;
+      const int row = x * s + z * w;
+      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1) {
+        for (int y = 0; y < w; y++) held(row + y);
+      } else {
+        held(row);
+        held(row + w - 1);
       }
-      outer(row);
-      scan_interior_row(row, bits);
-      outer(row + w - 1);
     }
+  }
+  // Where a voxel is decided from the bytes they must be current.
+  deferred_ = deferred && binary_ && !outer_;
+  if (deferred_) {
+    stale_.reset(static_cast<uint64_t*>(std::calloc(words_, sizeof(uint64_t))));
+    deferred_ = stale_ != nullptr;
+  }
+  mark_all(0xFF);
+}
+
+ThinningEngine::~ThinningEngine() { write_back(); }
+
+// Clears the bytes of the deleted voxels whose bytes still hold 1.
+void ThinningEngine::write_back() {
+  if (!deferred_) return;
+  for (size_t w = 0; w < words_; w++) {
+    for (uint64_t chunks = stale_[w]; chunks; chunks &= chunks - 1) {
+      const int64_t c = int64_t(64 * w) + std::countr_zero(chunks);
+      unsigned char* p = v_ + index_of(c * CHUNK);
+      bool small = true;
+      for (uint64_t m = ones_of(p, chunk_length(c), small) & ~bits_[pad_ + c]; m; m &= m - 1) {
+        p[std::countr_zero(m)] = 0;
+      }
+    }
+    stale_[w] = 0;
   }
 }
 
-// The voxels y = 1 .. width - 2 of an interior row that hold 1 and have an
-// empty face neighbour, eight at a time.
-void ThinningEngine::scan_interior_row(int row, unsigned char bits) {
-  const unsigned char* c = v_ + row;
-  const unsigned char* xm = c - slice_;
-  const unsigned char* xp = c + slice_;
-  const unsigned char* zm = c - width_;
-  const unsigned char* zp = c + width_;
-  const int last = width_ - 2;
-  int y = 1;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The word at y + 1 ends at y + 8, which stays inside the row.
-    for (; y + 7 < last; y += 8) {
-      uint64_t centre = load8(c + y);
-      if (centre == 0) continue;
-      uint64_t ones = zero_bytes(centre ^ ONES);
-      if (!ones) continue;
-      uint64_t l = load8(c + y - 1), r = load8(c + y + 1);
-      uint64_t a = load8(xm + y), b = load8(xp + y), e = load8(zm + y), f = load8(zp + y);
-      // Every byte with bit 0 set: no neighbour is empty.
-      if ((l & r & a & b & e & f & ONES) == ONES) continue;
-      uint64_t hit = ones & (zero_bytes(l) | zero_bytes(r) | zero_bytes(a) | zero_bytes(b) |
-                             zero_bytes(e) | zero_bytes(f));
-      while (hit) {
-        add_candidate(row + y + (std::countr_zero(hit) >> 3), bits);
-        hit &= hit - 1;
-      }
-    }
-  }
-  for (; y <= last; y++) {
-    int i = row + y;
-    if (v_[i] != 1) continue;
-    for (int o : face_offsets_) {
-      if (v_[i + o] == 0) {
-        add_candidate(i, bits);
-        break;
-      }
-    }
+// Every chunk holding a voxel that holds 1 becomes due for the sets.
+void ThinningEngine::mark_all(unsigned char sets) {
+  for (size_t c = 0; c < chunks_; c++) {
+    if (!bits_[pad_ + c]) continue;
+    due_[c] |= sets;
+    listed_[c / 64] |= uint64_t(1) << (c % 64);
   }
 }
 
@@ -316,132 +307,169 @@ int ThinningEngine::known_set(const Templates& templates) {
   if (!rules->regular) return -1;
   int s;
   if (nr_known_ < SETS) {
-    // A bit never used yet is still set on every candidate.
+    // A bit never used yet is still set on every chunk that may fit.
     s = nr_known_++;
   } else {
     s = next_replaced_;
     next_replaced_ = (next_replaced_ + 1) % SETS;
-    add_candidates(static_cast<unsigned char>(1u << s));
+    mark_all(static_cast<unsigned char>(1u << s));
   }
   known_[s].templates.assign(templates.templates.begin(), templates.templates.begin() + n);
   known_[s].rules = std::move(rules);
   return s;
 }
 
-namespace {
-
-// The masks of the 64 voxels from v on that hold 1 and whose bytes at p hold
-// one of bits (the result) or any bit (left). The bits of the other voxels
-// do not count: a voxel that does not hold 1 fits no template.
-inline uint64_t due_ones(const unsigned char* p, const unsigned char* v, unsigned char bits,
-                         uint64_t& left) {
-  uint64_t due = 0, any = 0;
-#if defined(__SSE2__)
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
-  const __m128i zero = _mm_setzero_si128();
-  for (int q = 0; q < 4; q++) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * q));
-    const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(held, one)));
-    const uint32_t none = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, b), zero)));
-    const uint32_t empty = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
-    due |= uint64_t(ones & ~none & 0xFFFFu) << (16 * q);
-    any |= uint64_t(ones & ~empty & 0xFFFFu) << (16 * q);
-  }
-#else
-  for (int k = 0; k < 64; k++) {
-    due |= uint64_t(v[k] == 1 && (p[k] & bits)) << k;
-    any |= uint64_t(v[k] == 1 && p[k]) << k;
-  }
-#endif
-  left = any;
-  return due;
-}
-
-}  // namespace
-
 void ThinningEngine::subiterate(const Templates& templates, std::vector<int>& deleted) {
   const size_t first = deleted.size();
   int s = known_set(templates);
   if (s < 0) {
+    write_back();
     palagyi_plain_scan(grid_, templates, deleted);
-    // These may be voxels anywhere, listed or not.
-    clear(deleted, first, deleted.size(), true);
+    clear_list(deleted, first);
     return;
   }
-  const ThinningRules& rules = *known_[s].rules;
+  if (aligned_) {
+    walk<true>(*known_[s].rules, s, deleted);
+  } else {
+    walk<false>(*known_[s].rules, s, deleted);
+  }
+}
+
+template <bool Aligned>
+void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& deleted) {
   const unsigned char bit = static_cast<unsigned char>(1u << s);
-  // Locals, which the stores into the byte arrays cannot alias.
-  unsigned char* pending = pending_.get();
-  int row_starts[9];
-  std::memcpy(row_starts, row_starts_, sizeof row_starts);
-  const unsigned char* v = v_;
-  const int64_t nr = nr_;
-  // Chunks up to this one hold no voxel whose block crosses the array's ends.
-  const int64_t last_fast = outer_ || !binary_ ? -1 : (int64_t(last_unchecked_) + 1) / CHUNK - 1;
-  // A voxel is cleared as soon as every voxel of its block has been decided,
-  // while the voxels around it are still in the cache.
-  const int64_t reach = int64_t(slice_) + width_ + 1;
-  size_t cleared = first;
-  for (size_t w = 0; w < words_; w++) {
-    uint64_t chunks = listed_[w];
-    while (chunks) {
-      const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
-      const int64_t base = chunk * CHUNK;
-      chunks &= chunks - 1;
-      if (cleared < deleted.size() && deleted[cleared] + reach < base) {
-        size_t done = cleared;
-        while (done < deleted.size() && deleted[done] + reach < base) done++;
-        clear(deleted, cleared, done, outer_);
-        cleared = done;
-      }
-      unsigned char* p = pending + base;
-      // A chunk without a voxel left with a bit has nothing to test.
-      uint64_t left_bits, due;
-      if (base + CHUNK <= nr) {
-        due = due_ones(p, v + base, bit, left_bits);
-      } else {
-        unsigned char tail[CHUNK] = {};
-        std::memcpy(tail, v + base, size_t(nr - base));
-        due = due_ones(p, tail, bit, left_bits);
-      }
-      // Room for every voxel of the chunk, so that the fast loop appends
-      // without a test.
-      int out[CHUNK];
-      int n = 0;
-      if (chunk <= last_fast) {
-        for (; due; due &= due - 1) {
-          const int k = std::countr_zero(due);
-          const int i = static_cast<int>(base + k);
-          uint32_t ones = 0;
-          for (int r = 0; r < 9; r++) ones |= row_bits(load4(v + i + row_starts[r])) << (3 * r);
-          const uint32_t fit = rules.fits_ones(ones) ? 1 : 0;
-          // Without an empty face neighbour no template of any set fits.
-          const uint32_t face = (~ones & FACE_CELLS) ? 1 : 0;
-          out[n] = i;
-          n += fit;
-          const unsigned char keep = static_cast<unsigned char>(0u - (face & (fit ^ 1)));
-          const unsigned char left = p[k] & static_cast<unsigned char>(~bit) & keep;
-          p[k] = left;
-          left_bits &= ~(uint64_t(left == 0) << k);
-        }
-      } else {
-        for (; due; due &= due - 1) {
-          const int k = std::countr_zero(due);
-          const int i = static_cast<int>(base + k);
-          int verdict = decide_slowly(rules, i);
-          if (verdict > 0) out[n++] = i;
-          const unsigned char left = verdict != 0 ? 0 : p[k] & static_cast<unsigned char>(~bit);
-          p[k] = left;
-          left_bits &= ~(uint64_t(left == 0) << k);
-        }
-      }
-      for (int k = 0; k < n; k++) deleted.push_back(out[k]);
-      if (!left_bits) listed_[w] &= ~(uint64_t(1) << (chunk % 64));
+  // Locals, which the stores into the arrays cannot alias.
+  const uint64_t* bits = bits_.get();
+  unsigned char* due = due_.get();
+  uint64_t* listed = listed_.get();
+  // The 64 bits of cell (row r, column col) of the blocks of a chunk's
+  // voxels: bit k is that cell of voxel k. With aligned rows the middle
+  // column is a word of its own and the others are that word shifted by
+  // one; else each is read at a shift, the same for every chunk.
+  struct Reader {
+    int64_t word;
+    int shift;
+  };
+  Reader readers[9][3];
+  for (int r = 0; r < 9; r++) {
+    for (int col = 0; col < 3; col++) {
+      const int64_t at = 64 * pad_ + row_positions_[r] + col;
+      readers[r][col] = {at >> 6, static_cast<int>(at & 63)};
     }
   }
-  clear(deleted, cleared, deleted.size(), outer_);
+  auto cell = [bits, &readers](int64_t chunk, int r, int col) -> uint64_t {
+    const Reader& at = readers[r][col];
+    const uint64_t* p = bits + chunk + at.word;
+    if constexpr (Aligned) {
+      // The word of the middle column is at the reader of column 1.
+      if (col == 1) return p[0];
+      if (col == 0) return (p[1] << 1) | (p[0] >> 63);
+      return (p[0] >> 1) | (p[1] << 63);
+    } else {
+      // Shifted in two steps, so never by 64.
+      return (p[0] >> at.shift) | ((p[1] << 1) << (63 - at.shift));
+    }
+  };
+  const bool fast = binary_;
+  const bool outer = outer_;
+  // The cells that every template of the set needs white or black, with a
+  // mask that inverts the white ones; the face cells of which every template
+  // needs one white; the other face cells.
+  struct Cell {
+    int r, col;
+  };
+  Cell required[27], set_faces[6], other_faces[6];
+  uint64_t required_flip[27];
+  int nr_required = 0, nr_set_faces = 0, nr_other_faces = 0;
+  for (int k = 0; k < 27; k++) {
+    const uint32_t bit_k = uint32_t(1) << k;
+    if (!((rules.always_white() | rules.always_black()) & bit_k)) continue;
+    required[nr_required] = {k / 3, k % 3};
+    required_flip[nr_required++] = rules.always_white() & bit_k ? ~uint64_t(0) : 0;
+  }
+  for (int k : FACES) {
+    if (rules.faces() >> k & 1) {
+      set_faces[nr_set_faces++] = {k / 3, k % 3};
+    } else {
+      other_faces[nr_other_faces++] = {k / 3, k % 3};
+    }
+  }
+  // A chunk's deletions are cleared as soon as every voxel whose block holds
+  // them has been decided, while the words around them are still in the cache.
+  const int64_t reach = slice_bits_ + pitch_ + 1;
+  gone_.clear();
+  size_t cleared = 0;
+  for (size_t w = 0; w < words_; w++) {
+    uint64_t chunks = listed[w];
+    while (chunks) {
+      const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
+      chunks &= chunks - 1;
+      if (!(due[chunk] & bit)) continue;
+      const int64_t base = chunk * CHUNK;
+      while (cleared < gone_.size() && gone_[cleared].chunk * CHUNK + CHUNK - 1 + reach < base) {
+        clear<Aligned>(gone_[cleared++]);
+      }
+      const uint64_t centre = bits[pad_ + chunk];
+      uint64_t candidates = centre;
+      // On the sides of the grid a row's bits run on into the next row: there
+      // every voxel holding 1 is tested.
+      if (fast && !outer) {
+        uint64_t open = 0;
+        for (int f = 0; f < nr_set_faces; f++)
+          open |= ~cell(chunk, set_faces[f].r, set_faces[f].col);
+        candidates &= open;
+        // A chunk just marked for every set that holds no voxel with an
+        // empty face neighbour fits no set until a voxel near it goes.
+        if (!candidates && due[chunk] == 0xFF) {
+          for (int f = 0; f < nr_other_faces; f++) {
+            open |= ~cell(chunk, other_faces[f].r, other_faces[f].col);
+          }
+          if (!(centre & open)) {
+            due[chunk] = 0;
+            listed[w] &= ~(uint64_t(1) << (chunk % 64));
+            continue;
+          }
+        }
+        for (int q = 0; q < nr_required && candidates; q++) {
+          candidates &= cell(chunk, required[q].r, required[q].col) ^ required_flip[q];
+        }
+      }
+      // Row r of voxel k's block: bits k, k + 1, k + 2 of lo[r] for k up to
+      // 61, of hi[r] two lower.
+      uint64_t lo[9], hi[9];
+      if (candidates) {
+        for (int r = 0; r < 9; r++) lo[r] = cell(chunk, r, 0);
+        if (candidates >> 62) {
+          for (int r = 0; r < 9; r++) hi[r] = cell(chunk, r, 2);
+        }
+      }
+      uint64_t fit = 0;
+      for (uint64_t c = candidates; c; c &= c - 1) {
+        const int k = std::countr_zero(c);
+        if (!fast || outer) {
+          const int i = static_cast<int>(index_of(base) + k);
+          if (!fast || grid_.on_outer_layer(i)) {
+            fit |= uint64_t(decide_slowly(rules, i) > 0) << k;
+            continue;
+          }
+        }
+        const uint64_t* row = k < 62 ? lo : hi;
+        const int at = k < 62 ? k : k - 2;
+        uint32_t ones = 0;
+        for (int r = 0; r < 9; r++) ones |= uint32_t((row[r] >> at) & 7) << (3 * r);
+        fit |= uint64_t(rules.fits_ones(ones)) << k;
+      }
+      due[chunk] &= static_cast<unsigned char>(~bit);
+      if (!due[chunk]) listed[w] &= ~(uint64_t(1) << (chunk % 64));
+      if (!fit) continue;
+      const int64_t first = index_of(base);
+      for (uint64_t f = fit; f; f &= f - 1) {
+        deleted.push_back(static_cast<int>(first + std::countr_zero(f)));
+      }
+      gone_.push_back({chunk, fit});
+    }
+  }
+  while (cleared < gone_.size()) clear<Aligned>(gone_[cleared++]);
 }
 
 // 1 when the voxel fits, 0 when it does not, -1 when it has no empty face
@@ -459,93 +487,97 @@ int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
   return rules.fits(ones, zeros) ? 1 : 0;
 }
 
-// Clears the voxels deleted[from .. to) and lists the voxels around them for
-// every template set.
-void ThinningEngine::clear(const std::vector<int>& deleted, size_t from, size_t to, bool anywhere) {
-  for (size_t k = from; k < to; k++) {
-    const int i = deleted[k];
-    v_[i] = 0;
-    pending_[i] = 0;
+// Clears the voxels of a chunk and makes the chunks around them due for
+// every set.
+template <bool Aligned>
+void ThinningEngine::clear(const Gone& gone) {
+  bits_[pad_ + gone.chunk] &= ~gone.voxels;
+  const int64_t base = gone.chunk * CHUNK;
+  if (deferred_) {
+    stale_[uint64_t(gone.chunk) / 64] |= uint64_t(1) << (gone.chunk % 64);
+  } else {
+    unsigned char* p = v_ + index_of(base);
+    for (uint64_t m = gone.voxels; m; m &= m - 1) p[std::countr_zero(m)] = 0;
   }
-  for (size_t k = from; k < to;) {
-    const int i = deleted[k];
-    if (anywhere || i > last_unchecked_) {
-      touch_block_in_grid(i);
-      k++;
-      continue;
+  const int64_t first = base + std::countr_zero(gone.voxels);
+  const int64_t last = base + 63 - std::countl_zero(gone.voxels);
+  if (narrow_ && last <= last_inside_ && first + row_positions_[0] >= 0) {
+    // A row's cells span at most three chunks, marked whether or not they
+    // differ. The rows r, r + 3 and r + 6 of one slice lie within 64 chunks,
+    // whose bits are gathered in a register and listed together.
+    unsigned char* due = due_.get();
+    if constexpr (Aligned) {
+      // Row z's cells of the chunk's voxels lie in the chunk a whole number
+      // of words on, and in the chunks on either side of it where the
+      // voxels start or end their chunk.
+      const int64_t before = (first % CHUNK) == 0, after = (last % CHUNK) == CHUNK - 1;
+      const int64_t row_words = pitch_ / CHUNK;
+      const uint64_t span = ((uint64_t(2) << (before + after)) - 1);
+      const uint64_t chunks = span | (span << row_words) | (span << 2 * row_words);
+      for (int r = 0; r < 3; r++) {
+        for (int z = r; z < 9; z += 3) {
+          unsigned char* at = due + gone.chunk + (row_positions_[z] + 1) / CHUNK;
+          at[-before] = at[0] = at[after] = 0xFF;
+        }
+        list_chunks(uint64_t(gone.chunk + (row_positions_[r] + 1) / CHUNK - before), chunks);
+      }
+      return;
     }
-    // A run of voxels deleted side by side along y marks its blocks together.
-    size_t end = k + 1;
-    while (end < to && deleted[end] == deleted[end - 1] + 1 && deleted[end] <= last_unchecked_) {
-      end++;
+    for (int r = 0; r < 3; r++) {
+      const uint64_t from = uint64_t(first + row_positions_[r]) / CHUNK;
+      uint64_t chunks = 0;
+      for (int z = r; z < 9; z += 3) {
+        const uint64_t c0 = uint64_t(first + row_positions_[z]) / CHUNK;
+        const uint64_t c2 = uint64_t(last + row_positions_[z] + 2) / CHUNK;
+        const uint64_t c1 = std::min(c0 + 1, c2);
+        due[c0] = due[c1] = due[c2] = 0xFF;
+        chunks |= (uint64_t(1) << (c0 - from)) | (uint64_t(1) << (c1 - from)) |
+                  (uint64_t(1) << (c2 - from));
+      }
+      list_chunks(from, chunks);
     }
-    if (end - k == 1) {
-      touch_block(i);
+    return;
+  }
+  for (int r = 0; r < 9; r++) mark(first + row_positions_[r], last + row_positions_[r] + 2);
+}
+
+// The same for the voxels deleted[from ..], in increasing order.
+void ThinningEngine::clear_list(const std::vector<int>& deleted, size_t from) {
+  for (size_t k = from; k < deleted.size();) {
+    Gone gone{position_of(deleted[k]) / CHUNK, 0};
+    for (; k < deleted.size() && position_of(deleted[k]) / CHUNK == gone.chunk; k++) {
+      gone.voxels |= uint64_t(1) << (position_of(deleted[k]) % CHUNK);
+    }
+    if (aligned_) {
+      clear<true>(gone);
     } else {
-      touch_run(i, static_cast<int>(end - k));
-    }
-    k = end;
-  }
-}
-
-// The blocks of the voxels from index on, length of them along y.
-void ThinningEngine::touch_run(int index, int length) {
-  unsigned char* pending = pending_.get();
-  for (int dx = -1; dx <= 1; dx++) {
-    for (int dz = -1; dz <= 1; dz++) {
-      const int at = index + dx * slice_ + dz * width_ - 1;
-      fill_ones(pending + at, length + 2);
-      for (size_t c = size_t(at) / CHUNK; c <= size_t(at + length + 1) / CHUNK; c++) {
-        listed_[c / 64] |= uint64_t(1) << (c % 64);
-      }
+      clear<false>(gone);
     }
   }
 }
 
-// The voxels of the block around a deleted voxel are to be tested again for
-// every set, a row of three at a time.
-void ThinningEngine::touch_block(int index) {
-  // Locals, which the stores into the byte arrays cannot alias.
-  unsigned char* pending = pending_.get();
-  uint64_t* listed = listed_.get();
-  const int w = width_;
-  for (int dx = -1; dx <= 1; dx++) {
-    // The rows z - 1, z and z + 1 of one slice, which lie in a few chunks.
-    // Stores only: the next visit leaves out the voxels that do not hold 1.
-    const int first = index + dx * slice_ - w - 1;
-    const size_t chunk = size_t(first) / CHUNK;
-    uint64_t chunks = 0;
-    for (int dz = 0; dz < 3; dz++) {
-      const int at = first + dz * w;
-      std::memset(pending + at, 0xFF, 3);
-      if (narrow_) {
-        chunks |= (uint64_t(1) << (size_t(at) / CHUNK - chunk)) |
-                  (uint64_t(1) << (size_t(at + 2) / CHUNK - chunk));
-      } else {
-        list_chunk(at);
-        list_chunk(at + 2);
-      }
-    }
-    // The chunks past the end of the first word; shifted in two steps, so
-    // never by 64.
-    listed[chunk / 64] |= chunks << (chunk % 64);
-    listed[chunk / 64 + 1] |= (chunks >> 1) >> (63 - chunk % 64);
+// The chunks of the positions first .. last (where they lie in the grid) become
+// due for every set. A voxel across the edge of a row or slice is not a
+// neighbour; testing it again is only work.
+void ThinningEngine::mark(int64_t first, int64_t last) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, nr_bits_ - 1);
+  for (int64_t c = first / CHUNK; first <= last && c <= last / CHUNK; c++) {
+    due_[c] = 0xFF;
+    listed_[c / 64] |= uint64_t(1) << (c % 64);
   }
 }
 
-// The same for a voxel on or next to the ends of the array. A neighbour index
-// across the edge of a row or slice is not a neighbour; testing it again is
-// only work.
-void ThinningEngine::touch_block_in_grid(int index) {
-  for (int k = 0; k < 27; k++) {
-    int64_t at = int64_t(index) + grid_.nb27_offsets[k];
-    if (at < 0 || at >= nr_ || v_[at] != 1) continue;
-    pending_[at] = 0xFF;
-    list_chunk(static_cast<int>(at));
-  }
+// Lists the chunks from + k for every bit k of chunks.
+void ThinningEngine::list_chunks(uint64_t from, uint64_t chunks) {
+  listed_[from / 64] |= chunks << (from % 64);
+  // The chunks past the end of the first word; shifted in two steps, so
+  // never by 64.
+  listed_[from / 64 + 1] |= (chunks >> 1) >> (63 - from % 64);
 }
 
 size_t ThinningEngine::memory_bytes() const {
-  if (!pending_) return 0;
-  return chunks_ * CHUNK + words_ * sizeof(uint64_t);
+  if (!bits_) return 0;
+  return (chunks_ + 2 * size_t(pad_)) * sizeof(uint64_t) + chunks_ +
+         (deferred_ ? 2 : 1) * words_ * sizeof(uint64_t);
 }

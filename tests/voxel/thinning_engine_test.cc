@@ -91,6 +91,37 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsOnEveryBenchmarkShape) {
   }
 }
 
+// Rows of more than one word: an ellipsoid long along y, and slabs with a
+// few holes, whose voxels go at the ends of a word, where the next word's
+// voxels must be tested again.
+TEST(ThinningEngine, ListsWhatThePlainScanListsOnLongRows) {
+  ShapeModel m;
+  m.width = 150;
+  m.height = m.depth = 21;
+  m.bytes.assign(size_t(m.width) * m.height * m.depth, 0);
+  for (int x = 0; x < m.depth; x++) {
+    for (int z = 0; z < m.height; z++) {
+      for (int y = 0; y < m.width; y++) {
+        double u = (y - 75.0) / 67.5, v = (z - 10.0) / 8.8, w = (x - 10.0) / 8.8;
+        m.bytes[(size_t(x) * m.height + z) * m.width + y] = u * u + v * v + w * w <= 1.0;
+      }
+    }
+  }
+  auto g = grid_of(m, true);
+  EXPECT_GE(expect_same_subiterations(*g, "ellipsoid"), 2);
+  for (uint32_t seed : {7u, 20u}) {
+    std::mt19937 random(seed);
+    ShapeModel slab;
+    slab.width = 130;
+    slab.height = 8;
+    slab.depth = 11;
+    slab.bytes.resize(size_t(slab.width) * slab.height * slab.depth);
+    for (unsigned char& b : slab.bytes) b = random() % 8 != 0;
+    auto s = grid_of(slab, true);
+    expect_same_subiterations(*s, "slab seed " + std::to_string(seed));
+  }
+}
+
 // Without the empty layer the web and a solid box reach every side of the
 // grid: their outermost voxels are decided with the cells outside as empty.
 TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides) {
@@ -101,6 +132,7 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides
   box.bytes.assign(9 * 6 * 7, 1);
   const std::pair<ShapeModel, std::string> models[] = {
       {make_shape("tangle", 30), "tangle"},
+      {make_shape("tangle", 40, 2), "tangle 40 seed 2"},
       {make_shape("tangle", 21, 4), "tangle seed 4"},
       {box, "box"}};
   for (const auto& [model, what] : models) {
@@ -153,9 +185,10 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsForAnyOrderOfTemplateSets) {
 // other than 0 and 1, with and without set voxels on the outermost layer.
 TEST(ThinningEngine, ListsWhatThePlainScanListsOnRandomModels) {
   std::mt19937 random(5);
-  for (int n = 0; n < 300; n++) {
+  for (int n = 0; n < 360; n++) {
     ShapeModel m;
-    m.width = 1 + random() % 11;
+    // The last ones have rows long enough to start a word each.
+    m.width = n < 300 ? 1 + random() % 11 : 31 + random() % 110;
     m.height = 1 + random() % 11;
     m.depth = 1 + random() % 11;
     size_t count = size_t(m.width) * m.height * m.depth;
