@@ -410,6 +410,12 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
         clear<Aligned>(gone_[cleared++]);
       }
       const uint64_t centre = bits[pad_ + chunk];
+      if (!centre) {
+        // An empty chunk fits no set until it is marked again.
+        due[chunk] = 0;
+        listed[w] &= ~(uint64_t(1) << (chunk % 64));
+        continue;
+      }
       uint64_t candidates = centre;
       // On the sides of the grid a row's bits run on into the next row: there
       // every voxel holding 1 is tested.
