@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench_util.h"
 
@@ -62,7 +64,7 @@ ChildRun run_child(const char* binary, const std::string& model_path) {
   return result;
 }
 
-void process(benchmark::State& state, BenchShape shape, const char* binary) {
+void process(benchmark::State& state, BenchShape shape, const char* binary, int runs) {
   std::string model = (std::filesystem::path(data_dir()) / (shape.name() + ".mosset")).string();
   if (!std::filesystem::exists(model) && write_bench_model(data_dir(), shape).empty()) {
     state.SkipWithError("could not write the model");
@@ -79,13 +81,20 @@ void process(benchmark::State& state, BenchShape shape, const char* binary) {
   ChildRun last;
   int64_t peak = 0;
   for (auto _ : state) {
-    last = run_child(binary, std::filesystem::absolute(model).string());
-    if (!last.ok) {
-      state.SkipWithError("the run failed");
-      return;
+    // The median of the runs: one run that the shared machine slows down
+    // moves it less than it moves the mean.
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; run++) {
+      last = run_child(binary, std::filesystem::absolute(model).string());
+      if (!last.ok) {
+        state.SkipWithError("the run failed");
+        return;
+      }
+      seconds.push_back(last.seconds);
+      peak = std::max(peak, last.peak_bytes);
     }
-    state.SetIterationTime(last.seconds);
-    peak = std::max(peak, last.peak_bytes);
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
   }
   using benchmark::Counter;
   state.counters["voxels"] = Counter(double(bordered), Counter::kIsIterationInvariantRate);
@@ -163,10 +172,11 @@ int main(int argc, char** argv) {
   bool slow = take_flag(&argc, argv, "--slow");
   bool big = take_flag(&argc, argv, "--big");
   for (const BenchShape& shape : bench_shapes) {
-    benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), process, shape, KESTRUM_BINARY)
+    benchmark::RegisterBenchmark(("Engine/" + shape.name()).c_str(), process, shape, KESTRUM_BINARY,
+                                 shape.size >= 513 ? 3 : 5)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(shape.size >= 513 ? 3 : 5);
+        ->Iterations(1);
     if (shape.size < 513 || slow) {
       benchmark::RegisterBenchmark(("Skeletonize/" + shape.name()).c_str(), skeletonize, shape)
           ->Unit(benchmark::kMillisecond)
@@ -175,14 +185,14 @@ int main(int argc, char** argv) {
     }
     if (shape.size >= 513 && shape.shape == "ball" && !slow) continue;
     benchmark::RegisterBenchmark(("Plain/" + shape.name()).c_str(), process, shape,
-                                 KESTRUM_PLAIN_BINARY)
+                                 KESTRUM_PLAIN_BINARY, 1)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
   }
   if (big) {
     benchmark::RegisterBenchmark("Engine/ball_1025", process, BenchShape{"ball", 1025},
-                                 KESTRUM_BINARY)
+                                 KESTRUM_BINARY, 1)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);

@@ -209,7 +209,7 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   // Beyond this voxel the four-byte row loads would read past the array.
   last_unchecked_ = nr_ - s - w - 3;
   // Aligned rows at most double the bits.
-  aligned_ = w >= 32 && w < (1 << 20);
+  aligned_ = w >= 32 && w < (1 << 20) && nr_ > 0;
   pitch_ = aligned_ ? (int64_t(w) + CHUNK - 1) / CHUNK * CHUNK : w;
   row_magic_ = aligned_ ? (uint64_t(1) << 42) / uint64_t(pitch_ / CHUNK) + 1 : 0;
   slice_bits_ = int64_t(grid.height) * pitch_;
@@ -247,7 +247,7 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   for (int x = 0; x < depth && !outer_; x++) {
     for (int z = 0; z < height; z++) {
       const int row = x * s + z * w;
-      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1) {
+      if (x == 0 || x == depth - 1 || z == 0 || z == height - 1 || w < 3) {
         for (int y = 0; y < w; y++) held(row + y);
       } else {
         held(row);
@@ -410,6 +410,12 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
         clear<Aligned>(gone_[cleared++]);
       }
       const uint64_t centre = bits[pad_ + chunk];
+      if (!centre) {
+        // An empty chunk fits no set until it is marked again.
+        due[chunk] = 0;
+        listed[w] &= ~(uint64_t(1) << (chunk % 64));
+        continue;
+      }
       uint64_t candidates = centre;
       // On the sides of the grid a row's bits run on into the next row: there
       // every voxel holding 1 is tested.

@@ -20,7 +20,7 @@ std::unique_ptr<Voxels> grid_of(const ShapeModel& m, bool border) {
   std::unique_ptr<Voxels> g;
   capture_stdout([&] {
     g = std::make_unique<Voxels>(m.width, m.height, m.depth, 0);
-    std::memcpy(g->voxels.get(), m.bytes.data(), m.bytes.size());
+    if (!m.bytes.empty()) std::memcpy(g->voxels.get(), m.bytes.data(), m.bytes.size());
     if (border) g->add_border(false);
   });
   return g;
@@ -138,6 +138,27 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides
   for (const auto& [model, what] : models) {
     auto g = grid_of(model, false);
     EXPECT_GE(expect_same_subiterations(*g, what), 2) << what;
+  }
+}
+
+// A grid with an extent of 0 holds nothing to thin and nothing to read.
+TEST(ThinningEngine, ListsNothingOnAnEmptyGrid) {
+  PalagyiFilter* filter = nullptr;
+  auto probe = grid_of(make_shape("ball", 5), false);
+  capture_stdout([&] { filter = new PalagyiFilter(probe.get()); });
+  std::unique_ptr<PalagyiFilter> owned(filter);
+  const int extents[][3] = {{0, 4, 4}, {40, 0, 3}, {40, 3, 0}, {2, 0, 0}};
+  for (const auto& e : extents) {
+    ShapeModel m;
+    m.width = e[0];
+    m.height = e[1];
+    m.depth = e[2];
+    auto g = grid_of(m, false);
+    ThinningEngine engine(*g);
+    ASSERT_TRUE(engine.ready());
+    std::vector<int> deleted;
+    engine.subiterate(filter->templates[0], deleted);
+    EXPECT_TRUE(deleted.empty()) << e[0] << " x " << e[1] << " x " << e[2];
   }
 }
 
