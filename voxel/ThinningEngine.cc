@@ -211,7 +211,11 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   // Aligned rows at most double the bits.
   aligned_ = w >= 32 && w < (1 << 20) && nr_ > 0;
   pitch_ = aligned_ ? (int64_t(w) + CHUNK - 1) / CHUNK * CHUNK : w;
-  row_magic_ = aligned_ ? (uint64_t(1) << 42) / uint64_t(pitch_ / CHUNK) + 1 : 0;
+  if (aligned_) {
+    const uint64_t row_words = uint64_t(pitch_ / CHUNK);
+    row_shift_ = 28 + std::bit_width(row_words - 1);
+    row_magic_ = (uint64_t(1) << row_shift_) / row_words + 1;
+  }
   slice_bits_ = int64_t(grid.height) * pitch_;
   nr_bits_ = aligned_ ? int64_t(grid.depth) * slice_bits_ : nr_;
   for (int r = 0; r < 9; r++) {

@@ -123,9 +123,13 @@ class ThinningEngine {
   };
 
   // The row of the bits of chunk c, where rows start a word: c divided by
-  // the words of a row, as a product (exact for every chunk of a grid whose
-  // rows are shorter than 2^20 voxels).
-  int64_t row_of_chunk(int64_t c) const { return int64_t((uint64_t(c) * row_magic_) >> 42); }
+  // the R words of a row, as a product and a shift of 28 + ceil(log2 R)
+  // bits. Exact for every c below 2^27 and R up to 2^14, which the rows of
+  // fewer than 2^20 voxels and the grids of fewer than 2^31 voxels keep, and
+  // the product stays below 2^56.
+  int64_t row_of_chunk(int64_t c) const {
+    return int64_t((uint64_t(c) * row_magic_) >> row_shift_);
+  }
   // The grid's index of the voxel at bit position pos, and the other way.
   int64_t index_of(int64_t pos) const {
     if (!aligned_) return pos;
@@ -177,6 +181,7 @@ class ThinningEngine {
   bool aligned_ = false;
   int64_t pitch_ = 0, slice_bits_ = 0, nr_bits_ = 0;
   uint64_t row_magic_ = 0;
+  int row_shift_ = 0;
   // The positions of the cell y-1 of the nine rows of a block, from its
   // voxel, and the last position whose block lies inside the positions.
   int64_t row_positions_[9];

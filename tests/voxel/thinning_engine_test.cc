@@ -141,6 +141,58 @@ TEST(ThinningEngine, ListsWhatThePlainScanListsWhereTheModelReachesTheGridsSides
   }
 }
 
+// A grid of more than 2^22 rows of 32 voxels, one word each: a web at its
+// far end is thinned as the same web in a grid of its own, subiteration by
+// subiteration.
+TEST(ThinningEngine, ThinsAtTheFarEndOfAGridOfManyRows) {
+  ShapeModel web = make_shape("tangle", 32, 6);
+  const int across = 12, height = 2050, depth = 2100;
+  ShapeModel part;
+  part.width = web.width;
+  part.height = part.depth = across;
+  part.bytes.resize(size_t(web.width) * across * across);
+  for (int x = 0; x < across; x++) {
+    for (int z = 0; z < across; z++) {
+      for (int y = 0; y < web.width; y++) {
+        part.bytes[(size_t(x) * across + z) * web.width + y] =
+            web.bytes[(size_t(x) * web.height + z) * web.width + y];
+      }
+    }
+  }
+  auto small = grid_of(part, true);
+  std::unique_ptr<Voxels> big;
+  capture_stdout([&] { big = std::make_unique<Voxels>(small->width, height, depth, 0); });
+  // Where voxel (x, z, y) of the small grid lies in the big one.
+  const int64_t x0 = depth - small->depth, z0 = height - small->height;
+  auto moved = [&](int i) {
+    const int x = i / small->slice_size, z = i / small->width % small->height, y = i % small->width;
+    return int(((x0 + x) * height + z0 + z) * small->width + y);
+  };
+  ASSERT_GT(x0 * height, int64_t(1) << 22);
+  for (int i = 0; i < small->nr_voxels; i++) big->voxels[moved(i)] = small->voxels[i];
+  PalagyiFilter* filter = nullptr;
+  capture_stdout([&] { filter = new PalagyiFilter(small.get()); });
+  std::unique_ptr<PalagyiFilter> owned(filter);
+  ThinningEngine near(*small), far(*big);
+  std::vector<int> expected, got;
+  int64_t deleted = 0;
+  for (int step = 0, gone = 1; gone && step < 100; step++) {
+    gone = 0;
+    for (int p = 0; p < 8; p++) {
+      const Templates& t = filter->templates[direction_order[p]];
+      expected.clear();
+      got.clear();
+      near.subiterate(t, expected);
+      far.subiterate(t, got);
+      for (int& i : expected) i = moved(i);
+      ASSERT_EQ(expected, got) << "step " << step << ", position " << p;
+      gone += int(got.size());
+    }
+    deleted += gone;
+  }
+  EXPECT_GT(deleted, 0);
+}
+
 // A grid with an extent of 0 holds nothing to thin and nothing to read.
 TEST(ThinningEngine, ListsNothingOnAnEmptyGrid) {
   PalagyiFilter* filter = nullptr;
