@@ -194,8 +194,7 @@ ThinningEngine::ThinningEngine(Voxels& grid, bool deferred) : grid_(grid) {
   v_ = grid.voxels.get();
   nr_ = grid.nr_voxels;
   width_ = grid.width;
-  slice_ = grid.slice_size;
-  const int w = width_, s = slice_;
+  const int w = width_, s = grid.slice_size;
   // The block as nine rows of three voxels along y, r = 3 * layer + row,
   // each cell numbered 9 * layer + 3 * row + column:
   //
@@ -409,15 +408,16 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
       const int64_t chunk = int64_t(64 * w) + std::countr_zero(chunks);
       chunks &= chunks - 1;
       if (!(due[chunk] & bit)) continue;
+      const uint64_t chunk_bit = uint64_t(1) << (chunk % 64);
       const int64_t base = chunk * CHUNK;
       while (cleared < gone_.size() && gone_[cleared].chunk * CHUNK + CHUNK - 1 + reach < base) {
-        clear<Aligned>(gone_[cleared++]);
+        clear(gone_[cleared++]);
       }
       const uint64_t centre = bits[pad_ + chunk];
+      // An empty chunk fits no set until it is marked again.
       if (!centre) {
-        // An empty chunk fits no set until it is marked again.
         due[chunk] = 0;
-        listed[w] &= ~(uint64_t(1) << (chunk % 64));
+        listed[w] &= ~chunk_bit;
         continue;
       }
       uint64_t candidates = centre;
@@ -436,7 +436,7 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
           }
           if (!(centre & open)) {
             due[chunk] = 0;
-            listed[w] &= ~(uint64_t(1) << (chunk % 64));
+            listed[w] &= ~chunk_bit;
             continue;
           }
         }
@@ -459,7 +459,7 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
         if (!fast || outer) {
           const int i = static_cast<int>(index_of(base) + k);
           if (!fast || grid_.on_outer_layer(i)) {
-            fit |= uint64_t(decide_slowly(rules, i) > 0) << k;
+            fit |= uint64_t(fits_slowly(rules, i)) << k;
             continue;
           }
         }
@@ -470,7 +470,7 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
         fit |= uint64_t(rules.fits_ones(ones)) << k;
       }
       due[chunk] &= static_cast<unsigned char>(~bit);
-      if (!due[chunk]) listed[w] &= ~(uint64_t(1) << (chunk % 64));
+      if (!due[chunk]) listed[w] &= ~chunk_bit;
       if (!fit) continue;
       const int64_t first = index_of(base);
       for (uint64_t f = fit; f; f &= f - 1) {
@@ -479,12 +479,12 @@ void ThinningEngine::walk(const ThinningRules& rules, int s, std::vector<int>& d
       gone_.push_back({chunk, fit});
     }
   }
-  while (cleared < gone_.size()) clear<Aligned>(gone_[cleared++]);
+  while (cleared < gone_.size()) clear(gone_[cleared++]);
 }
 
-// 1 when the voxel fits, 0 when it does not, -1 when it has no empty face
-// neighbour and so fits no template set.
-int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
+// The decision from the grid's bytes, for a grid with bytes other than 0
+// and 1 or a voxel on the outermost layer.
+bool ThinningEngine::fits_slowly(const ThinningRules& rules, int index) const {
   uint32_t ones, zeros;
   if (outer_ || index > last_unchecked_) {
     unsigned char nb[27];
@@ -493,13 +493,11 @@ int ThinningEngine::decide_slowly(const ThinningRules& rules, int index) const {
   } else {
     row_masks(v_ + index, row_starts_, ones, zeros);
   }
-  if (!(zeros & FACE_CELLS)) return -1;
-  return rules.fits(ones, zeros) ? 1 : 0;
+  return rules.fits(ones, zeros);
 }
 
 // Clears the voxels of a chunk and makes the chunks around them due for
 // every set.
-template <bool Aligned>
 void ThinningEngine::clear(const Gone& gone) {
   bits_[pad_ + gone.chunk] &= ~gone.voxels;
   const int64_t base = gone.chunk * CHUNK;
@@ -516,23 +514,6 @@ void ThinningEngine::clear(const Gone& gone) {
     // differ. The rows r, r + 3 and r + 6 of one slice lie within 64 chunks,
     // whose bits are gathered in a register and listed together.
     unsigned char* due = due_.get();
-    if constexpr (Aligned) {
-      // Row z's cells of the chunk's voxels lie in the chunk a whole number
-      // of words on, and in the chunks on either side of it where the
-      // voxels start or end their chunk.
-      const int64_t before = (first % CHUNK) == 0, after = (last % CHUNK) == CHUNK - 1;
-      const int64_t row_words = pitch_ / CHUNK;
-      const uint64_t span = ((uint64_t(2) << (before + after)) - 1);
-      const uint64_t chunks = span | (span << row_words) | (span << 2 * row_words);
-      for (int r = 0; r < 3; r++) {
-        for (int z = r; z < 9; z += 3) {
-          unsigned char* at = due + gone.chunk + (row_positions_[z] + 1) / CHUNK;
-          at[-before] = at[0] = at[after] = 0xFF;
-        }
-        list_chunks(uint64_t(gone.chunk + (row_positions_[r] + 1) / CHUNK - before), chunks);
-      }
-      return;
-    }
     for (int r = 0; r < 3; r++) {
       const uint64_t from = uint64_t(first + row_positions_[r]) / CHUNK;
       uint64_t chunks = 0;
@@ -558,11 +539,7 @@ void ThinningEngine::clear_list(const std::vector<int>& deleted, size_t from) {
     for (; k < deleted.size() && position_of(deleted[k]) / CHUNK == gone.chunk; k++) {
       gone.voxels |= uint64_t(1) << (position_of(deleted[k]) % CHUNK);
     }
-    if (aligned_) {
-      clear<true>(gone);
-    } else {
-      clear<false>(gone);
-    }
+    clear(gone);
   }
 }
 

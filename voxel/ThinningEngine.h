@@ -150,15 +150,14 @@ class ThinningEngine {
   void walk(const ThinningRules& rules, int s, std::vector<int>& deleted);
   void write_back();
   void mark_all(unsigned char sets);
-  int decide_slowly(const ThinningRules& rules, int index) const;
-  template <bool Aligned>
+  bool fits_slowly(const ThinningRules& rules, int index) const;
   void clear(const Gone& gone);
   void clear_list(const std::vector<int>& deleted, size_t from);
   void mark(int64_t first, int64_t last);
   void list_chunks(uint64_t from, uint64_t chunks);
   Voxels& grid_;
   unsigned char* v_;
-  int nr_, width_, slice_;
+  int nr_, width_;
   int last_unchecked_;
   int row_starts_[9];
   // A voxel holding 1 lies on the outermost layer: its neighbourhood is then
